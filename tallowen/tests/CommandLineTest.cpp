@@ -1,0 +1,123 @@
+#include "CommandLine.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "testkit.h"
+
+namespace {
+
+using qztest::ProcessResult;
+
+ProcessResult RunTallowen(const std::vector<std::wstring>& args) {
+  return qztest::RunProcess(qztest::ProgramPath(L"Tallowen.exe"), args);
+}
+
+std::vector<std::wstring> ErrLines(const ProcessResult& r) { return qztest::SplitLines(r.errText()); }
+
+TEST(TallowenOptions, ParsingTable) {
+  struct Case {
+    std::vector<const wchar_t*> args;
+    bool build, install, generate, reg, unreg;
+    const wchar_t* installPath;
+    const wchar_t* output;
+    const wchar_t* seed;
+  };
+  const Case cases[] = {
+      {{L"/b"}, true, false, false, false, false, L"", L"", L""},
+      {{L"/B"}, true, false, false, false, false, L"", L"", L""},
+      {{L"-i:D:\\Schemas"}, false, true, false, false, false, L"D:\\Schemas", L"", L""},
+      {{L"/i"}, false, true, false, false, false, L"", L"", L""},
+      {{L"/o:D:\\out", L"/o"}, false, false, false, false, false, L"", L"", L""},
+      {{L"/o:"}, false, false, false, false, false, L"", L"", L""},
+      {{L"/oX"}, false, false, false, false, false, L"", L"", L""},
+      {{L"/O:E:\\out"}, false, false, false, false, false, L"", L"E:\\out", L""},
+      {{L"/p:seed.txt"}, false, false, true, false, false, L"", L"", L"seed.txt"},
+      {{L"/r"}, false, false, false, true, true, L"", L"", L""},
+      {{L"-u"}, false, false, false, false, true, L"", L"", L""},
+      {{L"/x:anything", L"/q"}, false, false, false, false, false, L"", L"", L""},
+  };
+  for (const auto& c : cases) {
+    CommandLineOptions o;
+    for (const wchar_t* a : c.args) EXPECT_TRUE(ApplyOption(o, a)) << a;
+    const std::wstring what = c.args[0];
+    EXPECT_EQ(o.build, c.build) << what.c_str();
+    EXPECT_EQ(o.install, c.install) << what.c_str();
+    EXPECT_EQ(o.generate, c.generate) << what.c_str();
+    EXPECT_EQ(o.registerSchema, c.reg) << what.c_str();
+    EXPECT_EQ(o.unregister, c.unreg) << what.c_str();
+    EXPECT_STREQ(o.installPath, c.installPath);
+    EXPECT_STREQ(o.outputFolder, c.output);
+    EXPECT_STREQ(o.propseedPath, c.seed);
+    EXPECT_EQ(o.status, S_OK);
+  }
+  CommandLineOptions o;
+  for (const wchar_t* path : {L"-", L"/", L"docs", L"C:\\docs\\a.qzp"}) EXPECT_FALSE(ApplyOption(o, path)) << path;
+}
+
+TEST(Tallowen, UsageTextAndExitCode) {
+  // A program started without arguments: argv[0] is the program itself.
+  ProcessResult r = RunTallowen({});
+  ASSERT_FALSE(r.timedOut);
+  EXPECT_EQ(r.exitCode, 1u);
+  auto lines = ErrLines(r);
+  ASSERT_EQ(lines.size(), 8u) << r.err;
+  const std::wstring usagePrefix = L"Usage: ";
+  EXPECT_EQ(lines[0].substr(0, usagePrefix.size()), usagePrefix);
+  const std::wstring tail = L" [/r] [/u] [/i] [/p:<propseed file> [/o:<schema path>] [<files or folders>]";
+  ASSERT_GE(lines[0].size(), tail.size());
+  EXPECT_EQ(lines[0].substr(lines[0].size() - tail.size()), tail);
+  EXPECT_EQ(lines[1], L"/i:<schema file path> - Install mode - will register standard QZProps.propdesc in specified path");
+  EXPECT_EQ(lines[2], L"/r - Register schema QZUser.propdesc");
+  EXPECT_EQ(lines[3], L"/u - Unregister user schema (also unregister QZ schema when used with /i)");
+  EXPECT_EQ(lines[4], L"/p - Generate schema from propseed.txt");
+  EXPECT_EQ(lines[5], L"/o - Output folder for QZUser.propdesc");
+  EXPECT_EQ(lines[6], L"/b - build index ");
+  EXPECT_EQ(lines[7], L"<files or folders> - The files and/or folders to generate the schema from");
+  EXPECT_TRUE(r.out.empty());
+}
+
+// Runs of the main sequence whose outcome does not depend on what the
+// steps find: only their results decide lines and exit code.
+TEST(Tallowen, SequencesLinesAndExitCodes) {
+  struct Case {
+    std::vector<std::wstring> args;
+    DWORD exitCode;
+    std::vector<std::wstring> lines;  // exact lines when the step fails as E_NOTIMPL
+  };
+  const std::wstring unreg = L"Error: failed to UnregisterPropertySchema ";
+  const std::wstring reg = L"Error: failed to RegisterPropertySchema ";
+  const Case cases[] = {
+      {{L"/i"}, 0, {L"Error: no schema path specified."}},
+      {{L"/x:anything", L"/q"}, 0, {}},
+      {{L"/i", L"/u"}, 13, {unreg + L"qzprops.propdesc schema: 80004001"}},
+      {{L"/i:D:\\Schemas", L"/u"}, 0, {unreg + L"D:\\Schemas\\qzprops.propdesc schema: 80004001"}},
+      {{L"/i:D:\\Schemas", L"/r"}, 0, {unreg + L"D:\\Schemas\\qzprops.propdesc schema: 80004001"}},
+      {{L"/i:D:\\Schemas\\"}, 13,
+       {unreg + L"D:\\Schemas\\qzprops.propdesc schema: 80004001",
+        reg + L"D:\\Schemas\\qzprops.propdesc schema: 80004001"}},
+      {{L"/i:D:\\Schemas\\My.propdesc"}, 13,
+       {unreg + L"D:\\Schemas\\My.propdesc schema: 80004001",
+        reg + L"D:\\Schemas\\My.propdesc schema: 80004001"}},
+      {{L"/i:D:\\Schemas\\My.PROPDESC", L"/u"}, 0,
+       {unreg + L"D:\\Schemas\\My.PROPDESC\\qzprops.propdesc schema: 80004001"}},
+      {{L"/i:C:\\Sch\u00e9mas\u4e2d\u6587", L"/u"}, 0,
+       {unreg + L"C:\\Sch\u00e9mas\u4e2d\u6587\\qzprops.propdesc schema: 80004001"}},
+      {{L"/p:seed.txt", L"/b"}, 13, {L"Error: failed to generate schema: 80004001"}},
+      {{L"-"}, 13, {L"Error: failed to generate schema: 80004001"}},
+      {{L"/r"}, 13, {L"Error: failed to register schema: 80004001"}},
+      {{L"/o:C:\\nowhere", L"/r", L"/b"}, 13, {L"Error: failed to register schema: 80004001"}},
+  };
+  for (const auto& c : cases) {
+    ProcessResult r = RunTallowen(c.args);
+    std::wstring what;
+    for (const auto& a : c.args) what += a + L" ";
+    ASSERT_FALSE(r.timedOut) << what.c_str();
+    EXPECT_EQ(r.exitCode, c.exitCode) << what.c_str() << r.err;
+    EXPECT_EQ(ErrLines(r), c.lines) << what.c_str();
+  }
+}
+
+}  // namespace

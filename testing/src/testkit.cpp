@@ -1,0 +1,261 @@
+#include "testkit.h"
+
+#include <shlwapi.h>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+namespace qztest {
+
+std::wstring BinDir() { return QZ_BIN_DIR_W; }
+std::wstring TestBinDir() { return QZ_TEST_BIN_DIR_W; }
+std::wstring ProgramPath(const std::wstring& name) { return BinDir() + L"\\" + name; }
+std::wstring TestProgramPath(const std::wstring& name) { return TestBinDir() + L"\\" + name; }
+
+std::string ToUtf8(const std::wstring& text) {
+  if (text.empty()) return std::string();
+  int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), (int)text.size(), nullptr, 0, nullptr, nullptr);
+  std::string out(n, '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), (int)text.size(), &out[0], n, nullptr, nullptr);
+  return out;
+}
+
+std::wstring FromUtf8(const std::string& text) {
+  if (text.empty()) return std::wstring();
+  int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), (int)text.size(), nullptr, 0);
+  std::wstring out(n, L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), (int)text.size(), &out[0], n);
+  return out;
+}
+
+std::wstring ProcessResult::errText() const { return FromUtf8(err); }
+std::wstring ProcessResult::outText() const { return FromUtf8(out); }
+
+std::vector<std::wstring> SplitLines(const std::wstring& text) {
+  std::vector<std::wstring> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find(L'\n', start);
+    if (end == std::wstring::npos) end = text.size();
+    std::wstring line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == L'\r') line.pop_back();
+    lines.push_back(line);
+    start = end + 1;
+  }
+  return lines;
+}
+
+std::wstring QuoteArg(const std::wstring& arg) {
+  if (!arg.empty() && arg.find_first_of(L" \t\n\v\"") == std::wstring::npos) return arg;
+  std::wstring out = L"\"";
+  for (size_t i = 0;; ++i) {
+    size_t backslashes = 0;
+    while (i < arg.size() && arg[i] == L'\\') { ++i; ++backslashes; }
+    if (i == arg.size()) { out.append(backslashes * 2, L'\\'); break; }
+    if (arg[i] == L'"') { out.append(backslashes * 2 + 1, L'\\'); out += L'"'; }
+    else { out.append(backslashes, L'\\'); out += arg[i]; }
+  }
+  out += L'"';
+  return out;
+}
+
+namespace {
+
+void DrainPipe(HANDLE pipe, std::string* sink) {
+  char buffer[4096];
+  DWORD got = 0;
+  while (ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) && got > 0) sink->append(buffer, got);
+}
+
+std::vector<wchar_t> BuildEnvironment(const std::vector<std::wstring>& extra) {
+  std::vector<wchar_t> block;
+  if (extra.empty()) return block;
+  wchar_t* current = GetEnvironmentStringsW();
+  for (const wchar_t* p = current; *p; p += wcslen(p) + 1) {
+    std::wstring entry(p);
+    bool replaced = false;
+    for (const auto& e : extra) {
+      size_t eq = e.find(L'=');
+      if (eq != std::wstring::npos && _wcsnicmp(entry.c_str(), e.c_str(), eq + 1) == 0) replaced = true;
+    }
+    if (!replaced) block.insert(block.end(), entry.c_str(), entry.c_str() + entry.size() + 1);
+  }
+  FreeEnvironmentStringsW(current);
+  for (const auto& e : extra) block.insert(block.end(), e.c_str(), e.c_str() + e.size() + 1);
+  block.push_back(L'\0');
+  return block;
+}
+
+}  // namespace
+
+ProcessResult RunProcess(const std::wstring& exe, const std::vector<std::wstring>& args,
+                         const RunOptions& options) {
+  ProcessResult result;
+  SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+  HANDLE outRead, outWrite, errRead, errWrite;
+  CreatePipe(&outRead, &outWrite, &sa, 0);
+  CreatePipe(&errRead, &errWrite, &sa, 0);
+  SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
+  SetHandleInformation(errRead, HANDLE_FLAG_INHERIT, 0);
+  HANDLE nul = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa,
+                           OPEN_EXISTING, 0, nullptr);
+
+  std::wstring cmd = QuoteArg(exe);
+  for (const auto& a : args) cmd += L" " + QuoteArg(a);
+  std::vector<wchar_t> cmdBuf(cmd.begin(), cmd.end());
+  cmdBuf.push_back(0);
+  std::vector<wchar_t> env = BuildEnvironment(options.env);
+
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdInput = nul;
+  si.hStdOutput = outWrite;
+  si.hStdError = errWrite;
+  PROCESS_INFORMATION pi{};
+  BOOL ok = CreateProcessW(exe.c_str(), cmdBuf.data(), nullptr, nullptr, TRUE,
+                           CREATE_UNICODE_ENVIRONMENT, env.empty() ? nullptr : env.data(),
+                           options.cwd.empty() ? nullptr : options.cwd.c_str(), &si, &pi);
+  CloseHandle(outWrite);
+  CloseHandle(errWrite);
+  CloseHandle(nul);
+  if (!ok) {
+    result.err = "CreateProcess failed: " + std::to_string(GetLastError());
+    CloseHandle(outRead);
+    CloseHandle(errRead);
+    return result;
+  }
+  std::thread outThread(DrainPipe, outRead, &result.out);
+  std::thread errThread(DrainPipe, errRead, &result.err);
+  if (WaitForSingleObject(pi.hProcess, options.timeoutMs) == WAIT_TIMEOUT) {
+    result.timedOut = true;
+    TerminateProcess(pi.hProcess, 0xDEAD);
+    WaitForSingleObject(pi.hProcess, 5000);
+  }
+  outThread.join();
+  errThread.join();
+  GetExitCodeProcess(pi.hProcess, &result.exitCode);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  CloseHandle(outRead);
+  CloseHandle(errRead);
+  return result;
+}
+
+ScratchDir::ScratchDir(const std::wstring& hint) {
+  static std::atomic<int> counter{0};
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  std::wstring base = temp;
+  if (!base.empty() && base.back() == L'\\') base.pop_back();
+  for (;;) {
+    path_ = base + L"\\qz-" + hint + L"-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+            std::to_wstring(counter++);
+    if (CreateDirectoryW(path_.c_str(), nullptr)) break;
+  }
+}
+
+ScratchDir::~ScratchDir() { RemoveTree(path_); }
+
+void RemoveTree(const std::wstring& path) {
+  DWORD attrs = GetFileAttributesW(path.c_str());
+  if (attrs == INVALID_FILE_ATTRIBUTES) return;
+  if ((attrs & FILE_ATTRIBUTE_DIRECTORY) && !(attrs & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFirstFileW((path + L"\\*").c_str(), &fd);
+    if (h != INVALID_HANDLE_VALUE) {
+      do {
+        if (wcscmp(fd.cFileName, L".") && wcscmp(fd.cFileName, L".."))
+          RemoveTree(path + L"\\" + fd.cFileName);
+      } while (FindNextFileW(h, &fd));
+      FindClose(h);
+    }
+    RemoveDirectoryW(path.c_str());
+  } else if (attrs & FILE_ATTRIBUTE_DIRECTORY) {
+    RemoveDirectoryW(path.c_str());
+  } else {
+    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileW(path.c_str());
+  }
+}
+
+bool WriteFileBytes(const std::wstring& path, const std::string& bytes) {
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  BOOL ok = WriteFile(h, bytes.data(), (DWORD)bytes.size(), &written, nullptr);
+  CloseHandle(h);
+  return ok && written == bytes.size();
+}
+
+bool ReadFileBytes(const std::wstring& path, std::string* bytes) {
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  bytes->clear();
+  char buffer[65536];
+  DWORD got = 0;
+  while (ReadFile(h, buffer, sizeof buffer, &got, nullptr) && got > 0) bytes->append(buffer, got);
+  CloseHandle(h);
+  return true;
+}
+
+bool FileExists(const std::wstring& path) {
+  return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool CopyToFolder(const std::wstring& file, const std::wstring& folder) {
+  return CopyFileW(file.c_str(), (folder + L"\\" + PathFindFileNameW(file.c_str())).c_str(), FALSE) != 0;
+}
+
+namespace {
+std::mutex g_debugMutex;
+std::string g_debugText;
+int g_debugCaptures = 0;
+
+LONG CALLBACK DebugPrintHandler(EXCEPTION_POINTERS* info) {
+  const EXCEPTION_RECORD* rec = info->ExceptionRecord;
+  if (rec->ExceptionCode == DBG_PRINTEXCEPTION_C && rec->NumberParameters >= 2) {
+    size_t length = (size_t)rec->ExceptionInformation[0];
+    const char* text = (const char*)rec->ExceptionInformation[1];
+    if (text) {
+      std::lock_guard<std::mutex> lock(g_debugMutex);
+      if (length > 0 && text[length - 1] == '\0') --length;
+      g_debugText.append(text, length);
+    }
+  }
+  return EXCEPTION_CONTINUE_SEARCH;
+}
+}  // namespace
+
+DebugOutputCapture::DebugOutputCapture() {
+  std::lock_guard<std::mutex> lock(g_debugMutex);
+  g_debugText.clear();
+  ++g_debugCaptures;
+  handler_ = AddVectoredExceptionHandler(1, DebugPrintHandler);
+}
+
+DebugOutputCapture::~DebugOutputCapture() {
+  RemoveVectoredExceptionHandler(handler_);
+  std::lock_guard<std::mutex> lock(g_debugMutex);
+  --g_debugCaptures;
+}
+
+std::string DebugOutputCapture::text() const {
+  std::lock_guard<std::mutex> lock(g_debugMutex);
+  return g_debugText;
+}
+
+std::vector<std::string> DebugOutputCapture::lines() const {
+  std::vector<std::string> out;
+  for (const auto& w : SplitLines(FromUtf8(text()))) out.push_back(ToUtf8(w));
+  return out;
+}
+
+void DebugOutputCapture::clear() {
+  std::lock_guard<std::mutex> lock(g_debugMutex);
+  g_debugText.clear();
+}
+
+}  // namespace qztest
