@@ -1,0 +1,293 @@
+#include "HeaderParsers.h"
+
+#include <cctype>
+#include <cstring>
+#include <vector>
+
+namespace kqio {
+namespace {
+
+bool StartsWithNoCase(const char* p, const char* end, const char* word) {
+  size_t n = std::strlen(word);
+  if (static_cast<size_t>(end - p) < n) return false;
+  for (size_t i = 0; i < n; ++i)
+    if (std::toupper(static_cast<unsigned char>(p[i])) != std::toupper(static_cast<unsigned char>(word[i])))
+      return false;
+  return true;
+}
+
+void Keep(std::string& out, char c) {
+  if (out.size() < kMaxFieldLength) out.push_back(c);
+}
+
+// ---- ISO 10303-21 ----
+
+// A token reader over the header: strings, keywords, punctuation; skips
+// blanks and comments.
+class StepTokens {
+ public:
+  enum Kind { End, String, Word, Open, Close, Comma, Semicolon, Other };
+  StepTokens(const char* p, const char* end) : m_p(p), m_end(end) {}
+
+  Kind Next(std::string& text) {
+    text.clear();
+    SkipBlanks();
+    if (m_p >= m_end) return End;
+    char c = *m_p;
+    if (c == '\'') return ReadString(text);
+    if (c == '(') { ++m_p; return Open; }
+    if (c == ')') { ++m_p; return Close; }
+    if (c == ',') { ++m_p; return Comma; }
+    if (c == ';') { ++m_p; return Semicolon; }
+    if (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-') {
+      while (m_p < m_end && (std::isalnum(static_cast<unsigned char>(*m_p)) || *m_p == '_' || *m_p == '-'))
+        Keep(text, static_cast<char>(std::toupper(static_cast<unsigned char>(*m_p++))));
+      return Word;
+    }
+    ++m_p;
+    text.assign(1, c);
+    return Other;
+  }
+
+ private:
+  void SkipBlanks() {
+    for (;;) {
+      while (m_p < m_end && std::isspace(static_cast<unsigned char>(*m_p))) ++m_p;
+      if (m_end - m_p >= 2 && m_p[0] == '/' && m_p[1] == '*') {
+        const char* close = m_p + 2;
+        while (close + 1 < m_end && !(close[0] == '*' && close[1] == '/')) ++close;
+        m_p = close + 1 < m_end ? close + 2 : m_end;
+        continue;
+      }
+      return;
+    }
+  }
+
+  static int Hex(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+  }
+
+  Kind ReadString(std::string& text) {
+    ++m_p;
+    while (m_p < m_end) {
+      char c = *m_p++;
+      if (c == '\'') {
+        if (m_p < m_end && *m_p == '\'') { Keep(text, '\''); ++m_p; continue; }
+        return String;
+      }
+      if (c == '\\' && m_end - m_p >= 3 && m_p[0] == 'X' && m_p[1] == '\\' && Hex(m_p[2]) >= 0 &&
+          m_end - m_p >= 4 && Hex(m_p[3]) >= 0) {
+        // \X\hh: one ISO 8859-1 character.
+        Keep(text, static_cast<char>(Hex(m_p[2]) * 16 + Hex(m_p[3])));
+        m_p += 4;
+        continue;
+      }
+      if (c == '\\' && m_p < m_end && *m_p == '\\') { Keep(text, '\\'); ++m_p; continue; }
+      if (c != '\r' && c != '\n') Keep(text, c);
+    }
+    return End;  // unterminated string
+  }
+
+  const char* m_p;
+  const char* m_end;
+};
+
+// One parameter of FILE_NAME: a string, a list of strings, or something else.
+struct StepParameter {
+  bool present = false;  // a string or a list was given ($ and * are not)
+  std::vector<std::string> items;
+};
+
+bool ReadStepParameters(StepTokens& tokens, std::vector<StepParameter>& parameters) {
+  std::string text;
+  if (tokens.Next(text) != StepTokens::Open) return false;
+  StepParameter current;
+  int depth = 0;
+  for (;;) {
+    StepTokens::Kind kind = tokens.Next(text);
+    switch (kind) {
+      case StepTokens::End: return false;
+      case StepTokens::String:
+        current.present = true;
+        if (current.items.size() < 64) current.items.push_back(text);
+        break;
+      case StepTokens::Open:
+        ++depth;
+        current.present = true;
+        break;
+      case StepTokens::Close:
+        if (depth == 0) {
+          parameters.push_back(current);
+          return true;
+        }
+        --depth;
+        break;
+      case StepTokens::Comma:
+        if (depth == 0) {
+          parameters.push_back(current);
+          current = StepParameter();
+          if (parameters.size() > 32) return false;
+        }
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+std::string Join(const std::vector<std::string>& items) {
+  std::string out;
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (i) out += ", ";
+    out += items[i];
+  }
+  if (out.size() > kMaxFieldLength) out.resize(kMaxFieldLength);
+  return out;
+}
+
+// ---- IGES ----
+
+// Fixed records of 80 columns; a file without line breaks is cut every 80.
+std::vector<std::string> IgesRecords(const char* data, size_t size, size_t limit) {
+  std::vector<std::string> records;
+  const char* p = data;
+  const char* end = data + size;
+  while (p < end && records.size() < limit) {
+    const char* eol = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+    const char* lineEnd = eol ? eol : end;
+    const char* q = p;
+    while (lineEnd - q > 80 && records.size() < limit) {
+      records.emplace_back(q, 80);
+      q += 80;
+    }
+    std::string last(q, lineEnd);
+    while (!last.empty() && (last.back() == '\r')) last.pop_back();
+    if (!last.empty()) records.push_back(last);
+    p = eol ? eol + 1 : end;
+  }
+  return records;
+}
+
+char SectionLetter(const std::string& record) {
+  return record.size() >= 73 ? record[72] : '\0';
+}
+
+}  // namespace
+
+HeaderFormat DetectFormat(const char* data, size_t size) {
+  const char* p = data;
+  const char* end = data + size;
+  if (end - p >= 3 && static_cast<unsigned char>(p[0]) == 0xEF &&
+      static_cast<unsigned char>(p[1]) == 0xBB && static_cast<unsigned char>(p[2]) == 0xBF)
+    p += 3;
+  const char* q = p;
+  while (q < end && std::isspace(static_cast<unsigned char>(*q))) ++q;
+  if (StartsWithNoCase(q, end, "ISO-10303-21")) return HeaderFormat::Step;
+  std::vector<std::string> first = IgesRecords(p, static_cast<size_t>(end - p), 1);
+  if (!first.empty() && (SectionLetter(first[0]) == 'S' || SectionLetter(first[0]) == 'G'))
+    return HeaderFormat::Iges;
+  return HeaderFormat::Unknown;
+}
+
+bool ParseStepHeader(const char* data, size_t size, HeaderFields& fields) {
+  fields = HeaderFields();
+  StepTokens tokens(data, data + size);
+  std::string text;
+  bool inHeader = false;
+  for (;;) {
+    StepTokens::Kind kind = tokens.Next(text);
+    if (kind == StepTokens::End) return false;
+    if (kind != StepTokens::Word) continue;
+    if (text == "HEADER") { inHeader = true; continue; }
+    if (text == "ENDSEC" || text == "DATA") return false;
+    if (!inHeader || text != "FILE_NAME") continue;
+    // FILE_NAME(name, time_stamp, author, organization, preprocessor_version,
+    //           originating_system, authorization)
+    std::vector<StepParameter> parameters;
+    if (!ReadStepParameters(tokens, parameters)) return false;
+    if (parameters.size() > 2 && parameters[2].present) {
+      fields.hasAuthor = true;
+      fields.author = Join(parameters[2].items);
+    }
+    if (parameters.size() > 3 && parameters[3].present) {
+      fields.hasOrganization = true;
+      fields.organization = Join(parameters[3].items);
+    }
+    if (parameters.size() > 5 && parameters[5].present) {
+      fields.hasSourceSystem = true;
+      fields.sourceSystem = Join(parameters[5].items);
+    }
+    return true;
+  }
+}
+
+bool ParseIgesGlobal(const char* data, size_t size, HeaderFields& fields) {
+  fields = HeaderFields();
+  std::vector<std::string> records = IgesRecords(data, size, 100000);
+  std::string global;
+  for (const std::string& r : records) {
+    char letter = SectionLetter(r);
+    if (letter == 'G') global.append(r, 0, 72);
+    else if (letter == 'D' || letter == 'P' || letter == 'T') break;
+  }
+  if (global.empty()) return false;
+
+  // Parameters 1 and 2 may redefine the delimiters ("1H;" form); defaults
+  // are ',' and ';'.
+  char parameterDelimiter = ',';
+  char recordDelimiter = ';';
+  size_t pos = 0;
+  auto hollerithChar = [&](char& out) {
+    if (global.size() >= pos + 3 && global[pos] == '1' && (global[pos + 1] == 'H' || global[pos + 1] == 'h')) {
+      out = global[pos + 2];
+      pos += 3;
+    }
+  };
+  hollerithChar(parameterDelimiter);
+  if (pos >= global.size() || global[pos] != parameterDelimiter) return false;
+  ++pos;
+  hollerithChar(recordDelimiter);
+  if (pos >= global.size() || global[pos] == recordDelimiter) return true;
+  if (global[pos] != parameterDelimiter) return false;
+  ++pos;
+
+  // Parameters 3 on: Hollerith strings nH..., numbers or empty.
+  std::vector<std::pair<bool, std::string>> values(2);
+  while (pos < global.size() && values.size() < 26) {
+    while (pos < global.size() && global[pos] == ' ') ++pos;
+    size_t digits = pos;
+    while (digits < global.size() && std::isdigit(static_cast<unsigned char>(global[digits]))) ++digits;
+    bool isString = false;
+    std::string value;
+    if (digits > pos && digits < global.size() && (global[digits] == 'H' || global[digits] == 'h')) {
+      size_t n = 0;
+      for (size_t i = pos; i < digits && n <= global.size(); ++i) n = n * 10 + static_cast<size_t>(global[i] - '0');
+      size_t start = digits + 1;
+      if (n > global.size() - start) n = global.size() - start;
+      value.assign(global, start, n < kMaxFieldLength ? n : kMaxFieldLength);
+      isString = true;
+      pos = start + n;
+      while (pos < global.size() && global[pos] == ' ') ++pos;
+    } else {
+      while (pos < global.size() && global[pos] != parameterDelimiter && global[pos] != recordDelimiter) ++pos;
+    }
+    values.emplace_back(isString, value);
+    if (pos >= global.size() || global[pos] == recordDelimiter) break;
+    ++pos;  // the parameter delimiter
+  }
+  auto take = [&](size_t number, bool& has, std::string& out) {
+    if (values.size() >= number && values[number - 1].first) {
+      has = true;
+      out = values[number - 1].second;
+    }
+  };
+  take(5, fields.hasSourceSystem, fields.sourceSystem);
+  take(21, fields.hasAuthor, fields.author);
+  take(22, fields.hasOrganization, fields.organization);
+  return true;
+}
+
+}  // namespace kqio

@@ -1,0 +1,27 @@
+// Header readers of foreign files, over bytes already in memory.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace kqio {
+
+struct HeaderFields {
+  bool hasAuthor = false, hasOrganization = false, hasSourceSystem = false;
+  std::string author, organization, sourceSystem;
+};
+
+enum class HeaderFormat { Unknown, Step, Iges };
+
+// Longest header field kept; longer texts are cut.
+constexpr std::size_t kMaxFieldLength = 4096;
+
+HeaderFormat DetectFormat(const char* data, std::size_t size);
+// FILE_NAME of an ISO 10303-21 header: author and organisation lists (their
+// items joined with ", ") and the originating system.
+bool ParseStepHeader(const char* data, std::size_t size, HeaderFields& fields);
+// Global section of an IGES file: native system id (5), author (21) and the
+// author's organisation (22).
+bool ParseIgesGlobal(const char* data, std::size_t size, HeaderFields& fields);
+
+}  // namespace kqio

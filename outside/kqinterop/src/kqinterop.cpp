@@ -1,0 +1,79 @@
+// SPAIDocument: names a foreign file and reads its header.
+#include "kqinterop.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "HeaderParsers.h"
+
+namespace {
+
+// Headers sit at the start of a file: the first megabyte is all that is read.
+constexpr DWORD kHeaderReadLimit = 1024 * 1024;
+
+bool ReadFileStart(const wchar_t* path, std::vector<char>& data) {
+  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  data.resize(kHeaderReadLimit);
+  DWORD got = 0;
+  BOOL ok = ReadFile(file, data.data(), kHeaderReadLimit, &got, nullptr);
+  CloseHandle(file);
+  data.resize(ok ? got : 0);
+  return ok != FALSE;
+}
+
+void Journal(const char* format, int value) {
+  char line[128];
+  snprintf(line, sizeof line, format, value);
+  KqJournal_Record("kqinterop", line);
+}
+
+}  // namespace
+
+SPAIDocument::SPAIDocument(const wchar_t* path) : m_file(path), m_type(SPAIDocument_Unknown) {
+  KqJournal_Record("kqinterop", "SPAIDocument()");
+}
+
+SPAIDocument::~SPAIDocument() { KqJournal_Record("kqinterop", "~SPAIDocument()"); }
+
+const wchar_t* SPAIDocument::GetPath() const { return m_file.GetPath(); }
+
+SPAIResult SPAIDocument::GetHeaderInfo(SPAIDocumentHeaderInfo& info) {
+  info.Clear();
+  m_type = SPAIDocument_Unknown;
+  std::vector<char> data;
+  if (!m_file.GetPath()[0] || !ReadFileStart(m_file.GetPath(), data)) {
+    Journal("GetHeaderInfo() -> %d", SPAI_E_NOT_FOUND);
+    return SPAIResult(SPAI_E_NOT_FOUND);
+  }
+  kqio::HeaderFields fields;
+  bool parsed = false;
+  switch (kqio::DetectFormat(data.data(), data.size())) {
+    case kqio::HeaderFormat::Step:
+      m_type = SPAIDocument_Step;
+      parsed = kqio::ParseStepHeader(data.data(), data.size(), fields);
+      break;
+    case kqio::HeaderFormat::Iges:
+      m_type = SPAIDocument_Iges;
+      parsed = kqio::ParseIgesGlobal(data.data(), data.size(), fields);
+      break;
+    case kqio::HeaderFormat::Unknown:
+      break;
+  }
+  int code = SPAI_S_OK;
+  if (m_type == SPAIDocument_Unknown) {
+    code = SPAI_E_NOT_SUPPORTED;
+  } else if (!parsed) {
+    code = SPAI_E_FAIL;
+  } else {
+    if (fields.hasAuthor) info.SetAuthor(fields.author.c_str());
+    if (fields.hasOrganization) info.SetOrganization(fields.organization.c_str());
+    if (fields.hasSourceSystem) info.SetSourceSystem(fields.sourceSystem.c_str());
+  }
+  Journal("GetHeaderInfo() -> %d", code);
+  return SPAIResult(code);
+}

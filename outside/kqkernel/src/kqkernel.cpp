@@ -1,0 +1,357 @@
+// The kernel's part store, transmit file exchange, memory and journal.
+#include "kqkernel.h"
+
+#include <windows.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "transmit_format.h"
+
+namespace {
+
+struct Failure {
+  QK_ERROR_code_t code = 0;
+  int count = 0;
+};
+
+struct Session {
+  std::recursive_mutex lock;
+  std::map<int, qk::StoredPart> parts;
+  int nextTag = 1001;
+  std::set<void*> blocks;
+  std::deque<std::string> journal;
+  std::map<std::string, Failure> failures;
+};
+
+Session& TheSession() {
+  static Session* session = new Session;  // lives as long as the process
+  return *session;
+}
+
+std::string Utf8(const wchar_t* text) {
+  if (!text) return "(null)";
+  int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+  if (n <= 0) return std::string();
+  std::string out(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text, -1, &out[0], n, nullptr, nullptr);
+  out.resize(static_cast<size_t>(n - 1));
+  return out;
+}
+
+void Record(const char* format, ...) {
+  char line[1024];
+  va_list args;
+  va_start(args, format);
+  vsnprintf(line, sizeof line, format, args);
+  va_end(args);
+  line[sizeof line - 1] = '\0';
+  TheSession().journal.emplace_back(line);
+}
+
+// Takes one injected failure of `function`, if any is pending.
+bool TakeFailure(const char* function, QK_ERROR_code_t& code) {
+  auto& failures = TheSession().failures;
+  auto it = failures.find(function);
+  if (it == failures.end() || it->second.count <= 0) return false;
+  code = it->second.code;
+  if (--it->second.count == 0) failures.erase(it);
+  return true;
+}
+
+bool IsKnownToken(int token) {
+  return token >= QK_transmit_format_text && token <= QK_transmit_format_portable;
+}
+
+// Thin file wrappers.
+QK_ERROR_code_t ReadWholeFile(const wchar_t* name, std::vector<unsigned char>& data) {
+  HANDLE file = CreateFileW(name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return QK_ERROR_cannot_open;
+  LARGE_INTEGER size{};
+  QK_ERROR_code_t code = QK_ERROR_no_errors;
+  if (!GetFileSizeEx(file, &size)) {
+    code = QK_ERROR_file_access;
+  } else if (size.QuadPart > static_cast<LONGLONG>(qk::kMaxTransmitFileSize)) {
+    code = QK_ERROR_invalid_contents;
+  } else {
+    data.resize(static_cast<size_t>(size.QuadPart));
+    DWORD got = 0;
+    if (!data.empty() &&
+        (!ReadFile(file, data.data(), static_cast<DWORD>(data.size()), &got, nullptr) ||
+         got != data.size()))
+      code = QK_ERROR_file_access;
+  }
+  CloseHandle(file);
+  return code;
+}
+
+QK_ERROR_code_t WriteWholeFile(const wchar_t* name, const std::vector<unsigned char>& data) {
+  HANDLE file = CreateFileW(name, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return QK_ERROR_cannot_open;
+  DWORD put = 0;
+  BOOL ok = WriteFile(file, data.data(), static_cast<DWORD>(data.size()), &put, nullptr);
+  DWORD error = ok ? 0 : GetLastError();
+  BOOL closed = CloseHandle(file);
+  if (!ok || put != data.size())
+    return error == ERROR_DISK_FULL ? QK_ERROR_disc_full : QK_ERROR_file_access;
+  return closed ? QK_ERROR_no_errors : QK_ERROR_file_access;
+}
+
+void* Allocate(size_t size) {
+  void* memory = std::malloc(size ? size : 1);
+  if (memory) TheSession().blocks.insert(memory);
+  return memory;
+}
+
+}  // namespace
+
+extern "C" {
+
+QK_ERROR_code_t QK_MEMORY_alloc(size_t size, void** memory) {
+  std::lock_guard<std::recursive_mutex> guard(TheSession().lock);
+  if (!memory) return QK_ERROR_null_argument;
+  *memory = Allocate(size);
+  QK_ERROR_code_t code = *memory ? QK_ERROR_no_errors : QK_ERROR_out_of_memory;
+  Record("QK_MEMORY_alloc(%zu) -> %d", size, code);
+  return code;
+}
+
+QK_ERROR_code_t QK_MEMORY_free(void* memory) {
+  Session& s = TheSession();
+  std::lock_guard<std::recursive_mutex> guard(s.lock);
+  QK_ERROR_code_t code = QK_ERROR_no_errors;
+  if (memory) {
+    auto it = s.blocks.find(memory);
+    if (it == s.blocks.end()) {
+      code = QK_ERROR_invalid_tag;
+    } else {
+      s.blocks.erase(it);
+      std::free(memory);
+    }
+  }
+  Record("QK_MEMORY_free(%s) -> %d", memory ? "block" : "null", code);
+  return code;
+}
+
+QK_ERROR_code_t QK_BODY_create(int body_type, int class_code, const void* payload,
+                               int payload_size, QK_BODY_t* body) {
+  Session& s = TheSession();
+  std::lock_guard<std::recursive_mutex> guard(s.lock);
+  QK_ERROR_code_t code = QK_ERROR_no_errors;
+  if (!body || payload_size < 0 || (payload_size > 0 && !payload)) {
+    code = QK_ERROR_null_argument;
+  } else {
+    qk::StoredPart part;
+    part.bodyType = body_type;
+    part.classCode = class_code ? class_code : QK_CLASS_body;
+    const unsigned char* bytes = static_cast<const unsigned char*>(payload);
+    if (payload_size > 0) part.payload.assign(bytes, bytes + payload_size);
+    *body = s.nextTag++;
+    s.parts.emplace(*body, std::move(part));
+  }
+  Record("QK_BODY_create(type=%d, class=%d, payload=%d) -> %d tag=%d", body_type, class_code,
+         payload_size, code, code == 0 ? *body : 0);
+  return code;
+}
+
+QK_ERROR_code_t QK_BODY_ask_payload(QK_BODY_t body, void* buffer, int buffer_size,
+                                    int* payload_size) {
+  Session& s = TheSession();
+  std::lock_guard<std::recursive_mutex> guard(s.lock);
+  QK_ERROR_code_t code = QK_ERROR_no_errors;
+  auto it = s.parts.find(body);
+  if (!payload_size || buffer_size < 0 || (buffer_size > 0 && !buffer)) {
+    code = QK_ERROR_null_argument;
+  } else if (it == s.parts.end()) {
+    code = QK_ERROR_invalid_tag;
+  } else {
+    const std::vector<unsigned char>& p = it->second.payload;
+    *payload_size = static_cast<int>(p.size());
+    size_t n = p.size() < static_cast<size_t>(buffer_size) ? p.size() : static_cast<size_t>(buffer_size);
+    if (n) memcpy(buffer, p.data(), n);
+  }
+  Record("QK_BODY_ask_payload(%d) -> %d", body, code);
+  return code;
+}
+
+int QK_BODY_ask_type(QK_BODY_t body, int* type) {
+  Session& s = TheSession();
+  std::lock_guard<std::recursive_mutex> guard(s.lock);
+  int result = QK_BODY_type_none;
+  auto it = s.parts.find(body);
+  if (it != s.parts.end()) {
+    result = it->second.bodyType;
+    if (type) *type = result;
+  }
+  Record("QK_BODY_ask_type(%d) -> %d", body, result);
+  return result;
+}
+
+QK_ERROR_code_t QK_ENTITY_ask_class(QK_ENTITY_t entity, int* class_code) {
+  Session& s = TheSession();
+  std::lock_guard<std::recursive_mutex> guard(s.lock);
+  QK_ERROR_code_t code = QK_ERROR_no_errors;
+  if (TakeFailure("QK_ENTITY_ask_class", code)) {
+  } else if (!class_code) {
+    code = QK_ERROR_null_argument;
+  } else {
+    auto it = s.parts.find(entity);
+    if (it == s.parts.end())
+      code = QK_ERROR_invalid_tag;
+    else
+      *class_code = it->second.classCode;
+  }
+  Record("QK_ENTITY_ask_class(%d) -> %d", entity, code);
+  return code;
+}
+
+QK_ERROR_code_t QK_ENTITY_delete(int n_entities, const QK_ENTITY_t* entities) {
+  Session& s = TheSession();
+  std::lock_guard<std::recursive_mutex> guard(s.lock);
+  QK_ERROR_code_t code = QK_ERROR_no_errors;
+  if (TakeFailure("QK_ENTITY_delete", code)) {
+  } else if (n_entities < 0 || (n_entities > 0 && !entities)) {
+    code = QK_ERROR_null_argument;
+  } else {
+    for (int i = 0; i < n_entities; ++i)
+      if (s.parts.find(entities[i]) == s.parts.end()) code = QK_ERROR_invalid_tag;
+    if (code == QK_ERROR_no_errors)
+      for (int i = 0; i < n_entities; ++i) s.parts.erase(entities[i]);
+  }
+  Record("QK_ENTITY_delete(%d) -> %d", n_entities, code);
+  return code;
+}
+
+QK_LOGICAL_t QK_ENTITY_is_live(QK_ENTITY_t entity) {
+  Session& s = TheSession();
+  std::lock_guard<std::recursive_mutex> guard(s.lock);
+  return s.parts.count(entity) ? 1 : 0;
+}
+
+QK_ERROR_code_t QK_PART_receive_u(const wchar_t* file_name, const QK_PART_receive_o_t* options,
+                                  int* n_parts, QK_PART_t** parts) {
+  Session& s = TheSession();
+  std::lock_guard<std::recursive_mutex> guard(s.lock);
+  QK_ERROR_code_t code = QK_ERROR_no_errors;
+  int format = options ? options->transmit_format : 0;
+  if (n_parts) *n_parts = 0;
+  if (parts) *parts = nullptr;
+  if (TakeFailure("QK_PART_receive_u", code)) {
+  } else if (!file_name || !options || !n_parts || !parts) {
+    code = QK_ERROR_null_argument;
+  } else if (options->o_t_version != QK_PART_receive_o_version) {
+    code = QK_ERROR_bad_option_record;
+  } else {
+    std::vector<unsigned char> image;
+    std::vector<qk::StoredPart> stored;
+    code = ReadWholeFile(file_name, image);
+    if (code == QK_ERROR_no_errors) {
+      switch (qk::ParseTransmitImage(image.data(), image.size(), format, stored)) {
+        case qk::ParseStatus::Ok: break;
+        case qk::ParseStatus::WrongFormat: code = QK_ERROR_bad_format; break;
+        case qk::ParseStatus::NewerVersion: code = QK_ERROR_bad_version; break;
+        case qk::ParseStatus::NotTransmitFile:
+        case qk::ParseStatus::Truncated: code = QK_ERROR_invalid_contents; break;
+      }
+    }
+    if (code == QK_ERROR_no_errors && !stored.empty()) {
+      QK_PART_t* tags = static_cast<QK_PART_t*>(Allocate(stored.size() * sizeof(QK_PART_t)));
+      if (!tags) {
+        code = QK_ERROR_out_of_memory;
+      } else {
+        for (size_t i = 0; i < stored.size(); ++i) {
+          tags[i] = s.nextTag++;
+          s.parts.emplace(tags[i], std::move(stored[i]));
+        }
+        *n_parts = static_cast<int>(stored.size());
+        *parts = tags;
+      }
+    }
+  }
+  Record("QK_PART_receive_u(file=%s, format=%d) -> %d parts=%d", Utf8(file_name).c_str(), format,
+         code, n_parts ? *n_parts : 0);
+  return code;
+}
+
+QK_ERROR_code_t QK_PART_transmit_u(int n_parts, const QK_PART_t* parts, const wchar_t* file_name,
+                                   const QK_PART_transmit_o_t* options) {
+  Session& s = TheSession();
+  std::lock_guard<std::recursive_mutex> guard(s.lock);
+  QK_ERROR_code_t code = QK_ERROR_no_errors;
+  int format = options ? options->transmit_format : 0;
+  if (TakeFailure("QK_PART_transmit_u", code)) {
+  } else if (!file_name || !options || n_parts < 0 || (n_parts > 0 && !parts)) {
+    code = QK_ERROR_null_argument;
+  } else if (options->o_t_version != QK_PART_transmit_o_version || !IsKnownToken(format)) {
+    code = QK_ERROR_bad_option_record;
+  } else if (options->transmit_version != 0 &&
+             options->transmit_version != static_cast<int>(qk::kTransmitVersion)) {
+    code = QK_ERROR_bad_version;
+  } else if (!file_name[0]) {
+    code = QK_ERROR_bad_name;
+  } else {
+    std::vector<qk::StoredPart> stored;
+    std::set<int> seen;
+    for (int i = 0; i < n_parts && code == QK_ERROR_no_errors; ++i) {
+      auto it = s.parts.find(parts[i]);
+      if (it == s.parts.end())
+        code = QK_ERROR_invalid_tag;
+      else if (!seen.insert(parts[i]).second)
+        code = QK_ERROR_not_distinct;
+      else
+        stored.push_back(it->second);
+    }
+    if (code == QK_ERROR_no_errors) code = WriteWholeFile(file_name, qk::WriteTransmitImage(format, stored));
+  }
+  Record("QK_PART_transmit_u(file=%s, format=%d, parts=%d) -> %d", Utf8(file_name).c_str(), format,
+         n_parts, code);
+  return code;
+}
+
+int QK_SESSION_ask_n_parts(void) {
+  std::lock_guard<std::recursive_mutex> guard(TheSession().lock);
+  return static_cast<int>(TheSession().parts.size());
+}
+
+int QK_SESSION_ask_n_memory_blocks(void) {
+  std::lock_guard<std::recursive_mutex> guard(TheSession().lock);
+  return static_cast<int>(TheSession().blocks.size());
+}
+
+int QK_JOURNAL_count(void) {
+  std::lock_guard<std::recursive_mutex> guard(TheSession().lock);
+  return static_cast<int>(TheSession().journal.size());
+}
+
+const char* QK_JOURNAL_entry(int index) {
+  Session& s = TheSession();
+  std::lock_guard<std::recursive_mutex> guard(s.lock);
+  if (index < 0 || static_cast<size_t>(index) >= s.journal.size()) return nullptr;
+  return s.journal[static_cast<size_t>(index)].c_str();
+}
+
+void QK_JOURNAL_clear(void) {
+  std::lock_guard<std::recursive_mutex> guard(TheSession().lock);
+  TheSession().journal.clear();
+}
+
+void QK_DEBUG_fail_next(const char* function, QK_ERROR_code_t code, int count) {
+  Session& s = TheSession();
+  std::lock_guard<std::recursive_mutex> guard(s.lock);
+  if (!function) return;
+  if (count <= 0)
+    s.failures.erase(function);
+  else
+    s.failures[function] = Failure{code, count};
+}
+
+}  // extern "C"
