@@ -1,0 +1,77 @@
+// Folders of the user and of the product.
+#include <shlobj.h>
+
+#include "Internal.h"
+#include "Wexley.h"
+
+namespace {
+
+const size_t kAppDataUnits = 1024;
+
+// A full path with at least one folder below its root: "X:\a..." or
+// "\\server\share\a...".
+bool IsFullNonRootPath(const std::wstring& path) {
+  if (path.size() >= 4 && iswalpha(path[0]) && path[1] == L':' && path[2] == L'\\')
+    return path.find_first_not_of(L"\\", 3) != std::wstring::npos;
+  if (path.size() > 2 && path[0] == L'\\' && path[1] == L'\\') {
+    size_t server = path.find(L'\\', 2);
+    if (server == std::wstring::npos || server == 2) return false;
+    size_t share = path.find(L'\\', server + 1);
+    if (share == std::wstring::npos || share == server + 1) return false;
+    return path.find_first_not_of(L"\\", share) != std::wstring::npos;
+  }
+  return false;
+}
+
+std::wstring ShellFolder(int csidl) {
+  wchar_t buffer[MAX_PATH] = {};
+  if (FAILED(SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, buffer))) return std::wstring();
+  std::wstring path = buffer;
+  while (path.size() > 3 && path.back() == L'\\') path.pop_back();
+  return path;
+}
+
+wchar_t g_documents[MAX_PATH];
+wchar_t g_appData[kAppDataUnits];
+
+}  // namespace
+
+extern "C" const wchar_t* JGetMyDocumentsPath(wchar_t** path) {
+  std::wstring folder = ShellFolder(CSIDL_PERSONAL);
+  if (folder.empty() || folder.size() >= MAX_PATH) return nullptr;
+  wcscpy(g_documents, folder.c_str());
+  if (path) *path = g_documents;
+  return g_documents;
+}
+
+extern "C" HRESULT JGetQuarlinAppDataPath(wchar_t** path) {
+  if (!path) return E_POINTER;
+  std::wstring base = ShellFolder(CSIDL_APPDATA);
+  if (!IsFullNonRootPath(base)) return E_FAIL;
+  std::wstring folder = base + L"\\Brindlow\\Quarlin\\Version 221";
+  if (folder.size() >= kAppDataUnits) return E_FAIL;
+  wchar_t* target = *path ? *path : g_appData;
+  wcscpy(target, folder.c_str());
+  *path = target;
+  return S_OK;
+}
+
+extern "C" int MakeLocalizedPath(GUserText* path, const wchar_t* fileName, const wchar_t*, int) {
+  if (!path || !fileName || !*fileName) return 0;
+  std::wstring given = static_cast<const wchar_t*>(*path);
+  size_t slash = given.find_last_of(L"\\/");
+  std::wstring folder = slash == std::wstring::npos ? std::wstring() : given.substr(0, slash);
+  if (folder.empty()) return 0;
+  const std::wstring candidates[] = {
+      folder + L"\\" + std::to_wstring(GetQuarlinUserLangID()) + L"\\" + fileName,
+      folder + L"\\" + fileName,
+  };
+  for (const std::wstring& candidate : candidates) {
+    DWORD attributes = GetFileAttributesW(candidate.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      *path = candidate.c_str();
+      return 1;
+    }
+  }
+  return 0;
+}

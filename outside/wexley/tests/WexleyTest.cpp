@@ -1,0 +1,237 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "../../testing/SandboxRegistry.h"
+#include "Wexley.h"
+#include "testkit.h"
+
+using qzoutside::SandboxRegistry;
+using qztest::ScratchDir;
+
+namespace {
+
+const wchar_t kRoot[] = L"Software\\Brindlow\\Quarlin\\Version 221";
+std::wstring Key(const wchar_t* sub) { return std::wstring(kRoot) + L"\\" + sub; }
+
+TEST(WexleyExports, EveryNameTheCallersImportIsExported) {
+  HMODULE library = LoadLibraryW(qztest::ProgramPath(L"wexley.dll").c_str());
+  ASSERT_NE(library, nullptr);
+  const char* names[] = {
+      "AttachLocaleResDLL", "HRerrEx", "QZGetPrivateProfileString", "JGetMyDocumentsPath",
+      "JGetQuarlinAppDataPath", "JGetQuarlinInstallPath", "JIsOEMPresent", "JGetOEMApplicationName",
+      "QZGetDPIHelper", "_ZNK11QZDPIHelper11ScalePixelsEi", "GetRuntimeLanguage", "SetRuntimeLanguage",
+      "GetUseSystemLocale", "SetUseSystemLocale", "GetQuarlinUserLangID", "JGetOEMHelpMappingFile",
+      "JGetOEMHelpURL", "JGetQuarlinCommonCurrentUserDWORD", "JGetQuarlinCommonCurrentUserDWORDEx",
+      "JGetQuarlinCommonCurrentUserValue", "JGetQuarlinPreferenceDWORD", "MakeLocalizedPath",
+  };
+  for (const char* name : names) EXPECT_NE(GetProcAddress(library, name), nullptr) << name;
+  FreeLibrary(library);
+}
+
+TEST(WexleyLocale, MissingLibraryGivesNull) {
+  SetLastError(0);
+  EXPECT_EQ(AttachLocaleResDLL(GetModuleHandleW(nullptr), L"NoSuchLocale.drx", 3, 0, 1), nullptr);
+  EXPECT_EQ(AttachLocaleResDLL(GetModuleHandleW(nullptr), L"", 3, 0, 1), nullptr);
+  EXPECT_EQ(AttachLocaleResDLL(GetModuleHandleW(nullptr), nullptr, 3, 0, 1), nullptr);
+}
+
+TEST(WexleyLocale, LibraryBesideTheCallerIsMappedAsDataOnly) {
+  SetEnvironmentVariableW(L"QZ_LOCALE_PROBE_RAN", nullptr);
+  // Both the module handle of the program and null name the program's folder.
+  for (HMODULE caller : {GetModuleHandleW(nullptr), static_cast<HMODULE>(nullptr)}) {
+    HMODULE locale = AttachLocaleResDLL(caller, L"WexleyProbe.drx", 3, 0, 1);
+    ASSERT_NE(locale, nullptr);
+    wchar_t text[64] = {};
+    EXPECT_EQ(LoadStringW(locale, 101, text, 64), 14);
+    EXPECT_STREQ(text, L"probe text 101");
+    EXPECT_TRUE(FreeLibrary(locale));
+  }
+  wchar_t mark[8];
+  EXPECT_EQ(GetEnvironmentVariableW(L"QZ_LOCALE_PROBE_RAN", mark, 8), 0u) << "the library's code ran";
+}
+
+TEST(WexleyErrors, FailureGoesToDebuggerOutputAndOptInLog) {
+  SandboxRegistry registry;
+  ScratchDir temp(L"wxlog");
+  SetEnvironmentVariableW(L"TMP", (temp.path() + L"\\").c_str());
+  SetEnvironmentVariableW(L"TEMP", (temp.path() + L"\\").c_str());
+  const std::string expected = "frame.cpp(724): Dlg::IsQZRunning: HRESULT 0x800401F3\r\n";
+  {
+    qztest::DebugOutputCapture capture;
+    EXPECT_EQ(HRerrEx(0, nullptr, CO_E_CLASSSTRING, 0, "frame.cpp", 724, "Dlg::IsQZRunning"), CO_E_CLASSSTRING);
+    EXPECT_NE(capture.text().find(expected), std::string::npos) << capture.text();
+  }
+  EXPECT_FALSE(qztest::FileExists(temp / L"wexley-errors.log")) << "log written without being asked for";
+
+  ASSERT_TRUE(SandboxRegistry::SetDword(Key(L"DEBUG").c_str(), L"WEXLEY_ERROR_LOG", 1));
+  HRerrEx(0, nullptr, CO_E_CLASSSTRING, 0, "frame.cpp", 724, "Dlg::IsQZRunning");
+  HRerrEx(0, nullptr, E_INVALIDARG, 0, nullptr, 464, nullptr);
+  std::string log;
+  ASSERT_TRUE(qztest::ReadFileBytes(temp / L"wexley-errors.log", &log));
+  EXPECT_EQ(log, expected + "?(464): ?: HRESULT 0x80070057\r\n");
+  SetEnvironmentVariableW(L"TMP", nullptr);
+  SetEnvironmentVariableW(L"TEMP", nullptr);
+}
+
+TEST(WexleyProfile, ValuesDefaultsAndTheSizeRule) {
+  ScratchDir dir(L"wxini");
+  std::wstring ini = dir / L"options.ini";
+  ASSERT_TRUE(qztest::WriteFileBytes(ini, "[STEP]\r\nDrive=C:\\models\r\nUnits=Millimeter\r\nEmpty=\r\n"));
+  struct Case {
+    const wchar_t* path;
+    const wchar_t* key;
+    const wchar_t* defaultText;
+    DWORD size;
+    const wchar_t* expected;
+  } cases[] = {
+      {ini.c_str(), L"Units", L"Inch", 260, L"Millimeter"},
+      {ini.c_str(), L"units", L"Inch", 260, L"Millimeter"},
+      {ini.c_str(), L"Missing", L"Inch", 260, L"Inch"},
+      {ini.c_str(), L"Empty", L"Inch", 260, L""},
+      {ini.c_str(), L"Missing", nullptr, 260, L""},
+      {ini.c_str(), L"Drive", L"", 3, L"C:"},        // a drive field: 2 characters and the terminator
+      {ini.c_str(), L"Units", L"", 1, L""},
+      {ini.c_str(), L"Missing", L"Centimeter", 5, L"Cent"},
+      {L"Z:\\no\\such\\options.ini", L"Units", L"Inch", 260, L"Inch"},
+  };
+  for (const Case& c : cases) {
+    wchar_t buffer[262];
+    wmemset(buffer, L'#', 262);
+    DWORD n = QZGetPrivateProfileString(L"STEP", c.key, c.defaultText, buffer, c.size, c.path);
+    EXPECT_STREQ(buffer, c.expected) << c.key << L" size " << c.size;
+    EXPECT_EQ(n, wcslen(c.expected));
+    EXPECT_EQ(buffer[c.size], L'#') << "written past the size";
+  }
+  wchar_t untouched = L'#';
+  EXPECT_EQ(QZGetPrivateProfileString(L"STEP", L"Units", L"Inch", &untouched, 0, ini.c_str()), 0u);
+  EXPECT_EQ(untouched, L'#');
+}
+
+TEST(WexleyUserValues, AbsentOrMistypedValuesLeaveThePreset) {
+  SandboxRegistry registry;
+  DWORD value = 77;
+  EXPECT_NE(JGetQuarlinCommonCurrentUserDWORD(&value, L"UseOnLineHelp", 1), 0);
+  EXPECT_EQ(value, 77u);
+  DWORD withEx = 1;
+  EXPECT_NE(JGetQuarlinCommonCurrentUserDWORDEx(&withEx, L"UseOnLineHelpDefaultBrowser", 1, true, 1), 0);
+  EXPECT_EQ(withEx, 1u);
+  wchar_t text[2048] = L"preset";
+  EXPECT_NE(JGetQuarlinCommonCurrentUserValue(text, L"OnLineHelpLocation", 1), 0);
+  EXPECT_STREQ(text, L"preset");
+  DWORD pref = 5;
+  EXPECT_NE(JGetQuarlinPreferenceDWORD(L"HtmHelp", &pref, L"General\\Help", 0), 0);
+  EXPECT_EQ(pref, 5u);
+
+  // Values of another type or size count as absent.
+  ASSERT_TRUE(SandboxRegistry::SetText(Key(L"Global").c_str(), L"UseOnLineHelp", L"1"));
+  const unsigned char two[2] = {1, 0};
+  ASSERT_TRUE(SandboxRegistry::SetRaw(Key(L"General\\Help").c_str(), L"HtmHelp", REG_DWORD, two, 2));
+  ASSERT_TRUE(SandboxRegistry::SetDword(Key(L"Global").c_str(), L"OnLineHelpLocation", 3));
+  EXPECT_NE(JGetQuarlinCommonCurrentUserDWORD(&value, L"UseOnLineHelp", 1), 0);
+  EXPECT_EQ(value, 77u);
+  EXPECT_NE(JGetQuarlinPreferenceDWORD(L"HtmHelp", &pref, L"General\\Help", 0), 0);
+  EXPECT_EQ(pref, 5u);
+  EXPECT_NE(JGetQuarlinCommonCurrentUserValue(text, L"OnLineHelpLocation", 1), 0);
+  EXPECT_STREQ(text, L"preset");
+}
+
+TEST(WexleyUserValues, PresentValuesAreRead) {
+  SandboxRegistry registry;
+  ASSERT_TRUE(SandboxRegistry::SetDword(Key(L"Global").c_str(), L"UseOnLineHelp", 1));
+  ASSERT_TRUE(SandboxRegistry::SetDword(Key(L"General").c_str(), L"UseOnLineHelp", 2));
+  ASSERT_TRUE(SandboxRegistry::SetText(Key(L"Global").c_str(), L"OnLineHelpLocation", L"https://help.example/"));
+  ASSERT_TRUE(SandboxRegistry::SetDword(Key(L"General\\Help").c_str(), L"HtmHelp", 1));
+  DWORD value = 0;
+  EXPECT_EQ(JGetQuarlinCommonCurrentUserDWORD(&value, L"UseOnLineHelp", 1), 0);
+  EXPECT_EQ(value, 1u);
+  EXPECT_EQ(JGetQuarlinCommonCurrentUserDWORD(&value, L"UseOnLineHelp", 0), 0);
+  EXPECT_EQ(value, 2u);
+  wchar_t text[2048] = {};
+  EXPECT_EQ(JGetQuarlinCommonCurrentUserValue(text, L"OnLineHelpLocation", 1), 0);
+  EXPECT_STREQ(text, L"https://help.example/");
+  DWORD pref = 0;
+  EXPECT_EQ(JGetQuarlinPreferenceDWORD(L"HtmHelp", &pref, L"General\\Help", 0), 0);
+  EXPECT_EQ(pref, 1u);
+
+  // A text that does not fit 2048 characters with its terminator is refused.
+  ASSERT_TRUE(SandboxRegistry::SetText(Key(L"Global").c_str(), L"Long", std::wstring(2048, L'x')));
+  wcscpy(text, L"preset");
+  EXPECT_NE(JGetQuarlinCommonCurrentUserValue(text, L"Long", 1), 0);
+  EXPECT_STREQ(text, L"preset");
+}
+
+TEST(WexleyLanguage, RunTimeLanguageAndSystemLocale) {
+  SandboxRegistry registry;
+  LANGID language = 1234;
+  DWORD setting = 0xFFFFFFFF;
+  EXPECT_NE(GetRuntimeLanguage(language), 0);
+  EXPECT_EQ(language, 1234);
+  EXPECT_NE(GetUseSystemLocale(setting), 0);
+  EXPECT_EQ(setting, 0xFFFFFFFFu);
+  EXPECT_EQ(GetQuarlinUserLangID(), GetUserDefaultUILanguage());
+
+  EXPECT_EQ(SetRuntimeLanguage(1031, false), 0);
+  EXPECT_EQ(SetUseSystemLocale(0), 0);
+  EXPECT_EQ(GetRuntimeLanguage(language), 0);
+  EXPECT_EQ(language, 1031);
+  EXPECT_EQ(GetUseSystemLocale(setting), 0);
+  EXPECT_EQ(setting, 0u);
+  EXPECT_EQ(GetQuarlinUserLangID(), 1031);
+  EXPECT_EQ(SetUseSystemLocale(1), 0);
+  EXPECT_EQ(GetQuarlinUserLangID(), GetUserDefaultUILanguage());
+}
+
+TEST(WexleyPaths, InstallationDocumentsAndApplicationData) {
+  GUserText install;
+  EXPECT_EQ(JGetQuarlinInstallPath(&install), S_OK);
+  EXPECT_EQ(lstrcmpiW(install, qztest::BinDir().c_str()), 0) << static_cast<const wchar_t*>(install);
+
+  wchar_t* documents = nullptr;
+  const wchar_t* returned = JGetMyDocumentsPath(&documents);
+  ASSERT_NE(returned, nullptr);
+  EXPECT_EQ(returned, documents);
+  EXPECT_NE(GetFileAttributesW(documents), INVALID_FILE_ATTRIBUTES);
+
+  wchar_t buffer[1024] = {};
+  wchar_t* appData = buffer;
+  EXPECT_EQ(JGetQuarlinAppDataPath(&appData), S_OK);
+  EXPECT_EQ(appData, buffer);
+  std::wstring folder = buffer;
+  ASSERT_GT(folder.size(), 3u);
+  EXPECT_EQ(folder[1], L':');
+  EXPECT_EQ(folder[2], L'\\');
+  const std::wstring tail = L"\\Brindlow\\Quarlin\\Version 221";
+  EXPECT_EQ(folder.compare(folder.size() - tail.size(), tail.size(), tail), 0) << folder;
+}
+
+TEST(WexleyPaths, LocalizedCopyOfAFileBesideTheProgram) {
+  SandboxRegistry registry;
+  ASSERT_EQ(SetRuntimeLanguage(1036, false), 0);
+  ScratchDir dir(L"wxloc");
+  const std::wstring program = dir / L"Prefhaven.exe";
+
+  GUserText path(program.c_str());
+  EXPECT_EQ(MakeLocalizedPath(&path, L"QZSync.chm", nullptr, 0), 0);
+  EXPECT_STREQ(path, program.c_str());
+
+  ASSERT_TRUE(qztest::WriteFileBytes(dir / L"QZSync.chm", "x"));
+  EXPECT_NE(MakeLocalizedPath(&path, L"QZSync.chm", nullptr, 0), 0);
+  EXPECT_STREQ(path, (dir / L"QZSync.chm").c_str());
+
+  ASSERT_TRUE(CreateDirectoryW((dir / L"1036").c_str(), nullptr));
+  ASSERT_TRUE(qztest::WriteFileBytes(dir / L"1036\\QZSync.chm", "x"));
+  path = program.c_str();
+  EXPECT_NE(MakeLocalizedPath(&path, L"QZSync.chm", nullptr, 0), 0);
+  EXPECT_STREQ(path, (dir / L"1036\\QZSync.chm").c_str());
+}
+
+TEST(WexleyDpi, OneHelperScalesFromTheScreenDpi) {
+  QZDPIHelper* helper = QZGetDPIHelper();
+  ASSERT_NE(helper, nullptr);
+  EXPECT_EQ(helper, QZGetDPIHelper());
+  EXPECT_EQ(helper->ScalePixels(0), 0);
+  EXPECT_EQ(helper->ScalePixels(96), helper->GetDpi());
+}
+
+}  // namespace
