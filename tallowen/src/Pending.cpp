@@ -1,7 +1,6 @@
 // Steps whose work is not written yet: they fail, never pretend to succeed.
 #include "TallowenSteps.h"
 
-HRESULT ProcessFileOrFolder(const wchar_t*) { return E_NOTIMPL; }
 HRESULT ProcessPropseed(const wchar_t*) { return E_NOTIMPL; }
 HRESULT GeneratePropDesc(const wchar_t*) { return E_NOTIMPL; }
 HRESULT RegisterPropertySchema(const wchar_t*) { return E_NOTIMPL; }

@@ -6,6 +6,8 @@ struct ISearchCatalogManager;
 
 // Reads one document or walks a folder into CustomPropertyMap.
 HRESULT ProcessFileOrFolder(const wchar_t* path);
+// Reads one document's custom properties into CustomPropertyMap.
+HRESULT ProcessFile(const wchar_t* path);
 // Reads a property-seed file into CustomPropertyMap.
 HRESULT ProcessPropseed(const wchar_t* path);
 // Writes the schema for CustomPropertyMap to the given file path.

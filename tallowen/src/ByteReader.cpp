@@ -1,0 +1,46 @@
+#include "ByteReader.h"
+
+namespace tallowen {
+
+Status ReadExact(ByteReader& reader, void* buffer, uint32_t size) {
+  uint8_t* out = static_cast<uint8_t*>(buffer);
+  uint32_t done = 0;
+  while (done < size) {
+    uint32_t got = 0;
+    Status s = reader.Read(out + done, size - done, &got);
+    if (IsFailure(s)) return s;
+    if (got == 0 || got > size - done) return kShort;
+    done += got;
+  }
+  return kOk;
+}
+
+Status MemoryReader::Read(void* buffer, uint32_t size, uint32_t* got) {
+  size_t left = size_ - offset_;
+  size_t n = size < left ? size : left;
+  if (n) std::memcpy(buffer, data_ + offset_, n);
+  offset_ += n;
+  *got = static_cast<uint32_t>(n);
+  return kOk;
+}
+
+bool ByteSpan::U16(size_t offset, uint16_t* value) const {
+  if (!Has(offset, 2)) return false;
+  *value = static_cast<uint16_t>(data_[offset] | (data_[offset + 1] << 8));
+  return true;
+}
+
+bool ByteSpan::U32(size_t offset, uint32_t* value) const {
+  if (!Has(offset, 4)) return false;
+  *value = static_cast<uint32_t>(data_[offset]) | (static_cast<uint32_t>(data_[offset + 1]) << 8) |
+           (static_cast<uint32_t>(data_[offset + 2]) << 16) | (static_cast<uint32_t>(data_[offset + 3]) << 24);
+  return true;
+}
+
+bool ByteSpan::Sub(size_t offset, size_t count, ByteSpan* part) const {
+  if (!Has(offset, count)) return false;
+  *part = ByteSpan(data_ + offset, count);
+  return true;
+}
+
+}  // namespace tallowen

@@ -1,0 +1,60 @@
+// A small, bounded byte source for the parsers of outside input. The parsers
+// built on it make no platform calls, so they also build natively.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace tallowen {
+
+// Status codes follow the HRESULT convention: negative means failure.
+using Status = int32_t;
+constexpr Status kOk = 0;
+constexpr Status kShort = 1;                                          // S_FALSE: the source ended early
+constexpr Status kInvalidArgument = static_cast<Status>(0x80070057);  // E_INVALIDARG
+constexpr Status kCorrupt = static_cast<Status>(0x80030109);          // STG_E_DOCFILECORRUPT
+constexpr Status kUnsupportedCodePage = static_cast<Status>(0x80070459);  // no Unicode translation
+
+inline bool IsFailure(Status s) { return s < 0; }
+
+class ByteReader {
+ public:
+  virtual ~ByteReader() = default;
+  // Reads up to size bytes into buffer and stores how many arrived in *got.
+  // A negative result is a failure of the source itself.
+  virtual Status Read(void* buffer, uint32_t size, uint32_t* got) = 0;
+};
+
+// Reads exactly size bytes: kOk, kShort when the source ended first (the
+// buffer then holds what arrived), or the source's failure.
+Status ReadExact(ByteReader& reader, void* buffer, uint32_t size);
+
+class MemoryReader : public ByteReader {
+ public:
+  MemoryReader(const void* data, size_t size) : data_(static_cast<const uint8_t*>(data)), size_(size) {}
+  Status Read(void* buffer, uint32_t size, uint32_t* got) override;
+
+ private:
+  const uint8_t* data_;
+  size_t size_;
+  size_t offset_ = 0;
+};
+
+// Bounds-checked little-endian access to a byte range.
+class ByteSpan {
+ public:
+  ByteSpan(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+  size_t size() const { return size_; }
+  const uint8_t* data() const { return data_; }
+  bool Has(size_t offset, size_t count) const { return offset <= size_ && count <= size_ - offset; }
+  bool U16(size_t offset, uint16_t* value) const;
+  bool U32(size_t offset, uint32_t* value) const;
+  // The part [offset, offset + count), or false when it lies outside.
+  bool Sub(size_t offset, size_t count, ByteSpan* part) const;
+
+ private:
+  const uint8_t* data_;
+  size_t size_;
+};
+
+}  // namespace tallowen

@@ -1,0 +1,204 @@
+// Collection of custom properties from documents and folders of documents.
+#include <windows.h>
+#include <objbase.h>
+#include <propidl.h>
+
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "CustomProperties.h"
+#include "ErrorTrace.h"
+#include "ExposedVariables.h"
+#include "TallowenSteps.h"
+#include "UserPropertySet.h"
+
+namespace {
+
+const wchar_t kExposedVariableStream[] = L"CustomPropertyVariableInfo";
+const wchar_t kDocSummaryStream[] = L"\005DocumentSummaryInformation";
+
+template <typename T>
+struct ComPtr {
+  T* p = nullptr;
+  ~ComPtr() {
+    if (p) p->Release();
+  }
+  T** out() { return &p; }
+  T* operator->() const { return p; }
+};
+
+struct FoundProperty {
+  std::wstring name;
+  bool named;
+  PROPID id;
+  VARTYPE type;
+};
+
+// Through the platform's property-set implementation.
+HRESULT ListThroughPlatform(IPropertySetStorage* sets, std::vector<FoundProperty>* found) {
+  ComPtr<IPropertyStorage> props;
+  HRESULT hr = sets->Open(FMTID_UserDefinedProperties, STGM_READ | STGM_SHARE_EXCLUSIVE, props.out());
+  if (FAILED(hr)) return hr;
+  ComPtr<IEnumSTATPROPSTG> entries;
+  hr = props->Enum(entries.out());
+  if (FAILED(hr)) {
+    QZ_TRACE_ERROR(hr, "ProcessFile");
+    return hr;
+  }
+  if (!entries.p) {
+    QZ_TRACE_ERROR(E_POINTER, "ProcessFile");
+    return E_POINTER;
+  }
+  STATPROPSTG entry;
+  ULONG fetched = 0;
+  while (entries->Next(1, &entry, &fetched) == S_OK) {
+    FoundProperty p{entry.lpwstrName ? entry.lpwstrName : L"", entry.lpwstrName != nullptr, entry.propid, entry.vt};
+    CoTaskMemFree(entry.lpwstrName);
+    found->push_back(std::move(p));
+  }
+  return S_OK;
+}
+
+// Through our own reader of the stored set, for layouts the platform cannot
+// open.
+HRESULT ListFromStoredSet(IStorage* storage, std::vector<FoundProperty>* found) {
+  ComPtr<IStream> stream;
+  HRESULT hr = storage->OpenStream(kDocSummaryStream, nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, stream.out());
+  if (FAILED(hr)) return hr;
+  STATSTG stat = {};
+  hr = stream->Stat(&stat, STATFLAG_NONAME);
+  if (FAILED(hr)) return hr;
+  if (stat.cbSize.QuadPart > tallowen::kMaxPropertySetStream) return STG_E_DOCFILECORRUPT;
+  std::vector<uint8_t> bytes(static_cast<size_t>(stat.cbSize.QuadPart));
+  ULONG got = 0;
+  hr = bytes.empty() ? S_OK : stream->Read(bytes.data(), static_cast<ULONG>(bytes.size()), &got);
+  if (FAILED(hr)) return hr;
+  bytes.resize(got);
+  std::vector<tallowen::StoredProperty> stored;
+  hr = tallowen::ParseUserDefinedProperties(bytes.data(), bytes.size(), &stored);
+  if (FAILED(hr)) return hr;
+  for (const auto& s : stored) {
+    found->push_back({std::wstring(s.name.begin(), s.name.end()), s.named, s.id, s.type});
+  }
+  return S_OK;
+}
+
+std::set<PROPID> ReadExclusions(IStorage* storage) {
+  std::set<PROPID> excluded;
+  ComPtr<IStream> stream;
+  if (FAILED(storage->OpenStream(kExposedVariableStream, nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0,
+                                 stream.out()))) {
+    return excluded;
+  }
+  ExposedVariableProperties records;
+  records.ReadFromStream(stream.p);  // the records read before a failure are used
+  ExposedVariableMap copy;
+  records.GetProperties(copy);
+  for (const auto& r : copy) {
+    if (r.second.flags & kExcludedFlagBits) excluded.insert(r.second.propId);
+  }
+  return excluded;
+}
+
+// Identity of a folder, so that a link back into the walk is not followed.
+bool FolderIdentity(const wchar_t* path, std::pair<DWORD, ULONGLONG>* id) {
+  HANDLE h = CreateFileW(path, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION info;
+  BOOL ok = GetFileInformationByHandle(h, &info);
+  CloseHandle(h);
+  if (!ok) return false;
+  *id = {info.dwVolumeSerialNumber, (ULONGLONG(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+  return true;
+}
+
+using FolderSet = std::set<std::pair<DWORD, ULONGLONG>>;
+
+HRESULT Walk(const wchar_t* path, FolderSet& walked) {
+  DWORD attributes = GetFileAttributesW(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    QZ_TRACE_ERROR(STG_E_FILENOTFOUND, "ProcessFileOrFolder");
+    return STG_E_FILENOTFOUND;
+  }
+  if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    ProcessFile(path);
+    return S_OK;
+  }
+  std::pair<DWORD, ULONGLONG> id;
+  if (FolderIdentity(path, &id) && !walked.insert(id).second) return S_OK;
+
+  std::wstring folder(path);
+  if (folder.empty() || folder.back() != L'\\') folder += L'\\';
+  WIN32_FIND_DATAW entry;
+  HANDLE search = FindFirstFileW((folder + L"*").c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE) return S_FALSE;
+  do {
+    if (wcscmp(entry.cFileName, L".") == 0 || wcscmp(entry.cFileName, L"..") == 0) continue;
+    std::wstring child = folder + entry.cFileName;
+    if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      Walk(child.c_str(), walked);
+    } else {
+      ProcessFile(child.c_str());
+    }
+  } while (FindNextFileW(search, &entry));
+  FindClose(search);
+  return S_OK;
+}
+
+}  // namespace
+
+HRESULT ProcessFileOrFolder(const wchar_t* path) {
+  if (!path) {
+    QZ_TRACE_ERROR(E_INVALIDARG, "ProcessFileOrFolder");
+    return E_INVALIDARG;
+  }
+  FolderSet walked;
+  return Walk(path, walked);
+}
+
+HRESULT ProcessFile(const wchar_t* path) {
+  if (!path) {
+    QZ_TRACE_ERROR(E_INVALIDARG, "ProcessFile");
+    return E_INVALIDARG;
+  }
+  ComPtr<IUnknown> opened;
+  HRESULT hr = StgOpenStorageEx(path, STGM_READ | STGM_SHARE_DENY_WRITE, STGFMT_STORAGE, 0, nullptr, nullptr,
+                                IID_IPropertySetStorage, reinterpret_cast<void**>(opened.out()));
+  if (FAILED(hr)) return hr;
+  ComPtr<IStorage> storage;
+  hr = opened->QueryInterface(IID_IStorage, reinterpret_cast<void**>(storage.out()));
+  if (FAILED(hr)) {
+    QZ_TRACE_ERROR(hr, "ProcessFile");
+    return hr;
+  }
+  // The object handed back need not be the property-set view itself.
+  ComPtr<IPropertySetStorage> sets;
+  hr = opened->QueryInterface(IID_IPropertySetStorage, reinterpret_cast<void**>(sets.out()));
+  if (FAILED(hr)) return hr;
+  STATSTG stat = {};
+  hr = storage->Stat(&stat, STATFLAG_NONAME);
+  if (FAILED(hr)) return hr;
+  if (!IsDocumentClass(stat.clsid)) return S_FALSE;
+
+  std::vector<FoundProperty> found;
+  hr = ListThroughPlatform(sets.p, &found);
+  if (FAILED(hr) && hr != E_POINTER) {
+    found.clear();
+    HRESULT own = ListFromStoredSet(storage.p, &found);
+      if (FAILED(own)) return hr;
+  } else if (FAILED(hr)) {
+    return hr;
+  }
+
+  std::set<PROPID> excluded = ReadExclusions(storage.p);
+  for (const FoundProperty& p : found) {
+    if (!p.named || excluded.count(p.id)) continue;
+    VARTYPE type = MapDocumentPropertyType(p.type);
+    if (type == VT_EMPTY) continue;
+    AddCustomProperty(p.name.c_str(), type);
+  }
+  return S_OK;
+}

@@ -1,0 +1,193 @@
+#include "UserPropertySet.h"
+
+#include <algorithm>
+#include <map>
+
+namespace tallowen {
+namespace {
+
+// {D5CDD505-2E9C-101B-9397-08002B2CF9AE} in its stored byte order.
+const uint8_t kUserDefinedFormatId[16] = {0x05, 0xD5, 0xCD, 0xD5, 0x9C, 0x2E, 0x1B, 0x10,
+                                          0x93, 0x97, 0x08, 0x00, 0x2B, 0x2C, 0xF9, 0xAE};
+
+constexpr size_t kHeaderSize = 28;
+constexpr size_t kFormatEntrySize = 20;
+constexpr uint32_t kDictionaryId = 0;
+constexpr uint32_t kCodePageId = 1;
+constexpr uint16_t kVtI2 = 2;
+constexpr uint16_t kCodePageUnicode = 1200;
+constexpr uint16_t kCodePageWestern = 1252;
+
+// Bytes of a fixed-size value after its 4-byte type header; 0 for types
+// whose size is read from the value, SIZE_MAX for types not checked.
+size_t FixedValueSize(uint16_t type) {
+  switch (type) {
+    case 16: case 17: return 1;               // I1, UI1
+    case 2: case 18: case 11: return 2;       // I2, UI2, BOOL
+    case 3: case 19: case 4: case 22: case 23: case 10: return 4;  // I4, UI4, R4, INT, UINT, ERROR
+    case 5: case 6: case 7: case 20: case 21: case 64: return 8;   // R8, CY, DATE, I8, UI8, FILETIME
+    case 8: case 30: case 31: return 0;       // BSTR, LPSTR, LPWSTR
+    default: return SIZE_MAX;
+  }
+}
+
+bool ValueFits(const ByteSpan& section, size_t offset, uint16_t type) {
+  size_t fixed = FixedValueSize(type);
+  if (fixed == SIZE_MAX) return section.Has(offset, 4);
+  if (fixed > 0) return section.Has(offset + 4, fixed);
+  uint32_t count = 0;
+  if (!section.U32(offset + 4, &count)) return false;
+  uint64_t bytes = type == 31 ? uint64_t(count) * 2 : count;
+  return section.Has(offset + 8, static_cast<size_t>(std::min<uint64_t>(bytes, SIZE_MAX)));
+}
+
+std::u16string DecodeName(const ByteSpan& text, uint16_t codePage) {
+  std::u16string name;
+  if (codePage == kCodePageUnicode) {
+    for (size_t i = 0; i + 1 < text.size(); i += 2) {
+      uint16_t unit = 0;
+      text.U16(i, &unit);
+      if (unit == 0) break;
+      name.push_back(static_cast<char16_t>(unit));
+    }
+  } else {
+    for (size_t i = 0; i < text.size(); ++i) {
+      uint8_t byte = text.data()[i];
+      if (byte == 0) break;
+      name.push_back(Cp1252ToUtf16(byte));
+    }
+  }
+  return name;
+}
+
+// Entries are a property id, a length that counts the terminator, and the
+// name. In code page 1200 each name is padded to 4 bytes; the platform's own
+// writer here always adds 1 to 4 bytes (alwaysPad). A name whose terminator is
+// not its last character marks a misread dictionary.
+Status ReadDictionary(const ByteSpan& section, size_t offset, uint16_t codePage, bool alwaysPad,
+                      std::vector<std::pair<uint32_t, std::u16string>>* names) {
+  names->clear();
+  uint32_t entries = 0;
+  if (!section.U32(offset, &entries)) return kCorrupt;
+  size_t at = offset + 4;
+  if (entries > (section.size() - at) / 8) return kCorrupt;
+  for (uint32_t i = 0; i < entries; ++i) {
+    uint32_t id = 0, length = 0;
+    if (!section.U32(at, &id) || !section.U32(at + 4, &length)) return kCorrupt;
+    at += 8;
+    uint64_t bytes = codePage == kCodePageUnicode ? uint64_t(length) * 2 : length;
+    if (!section.Has(at, static_cast<size_t>(std::min<uint64_t>(bytes, SIZE_MAX)))) return kCorrupt;
+    ByteSpan text(nullptr, 0);
+    section.Sub(at, static_cast<size_t>(bytes), &text);
+    if (length > 0) {
+      uint16_t last = 0;
+      if (codePage == kCodePageUnicode) {
+        text.U16(text.size() - 2, &last);
+      } else {
+        last = text.data()[text.size() - 1];
+      }
+      if (last != 0) return kCorrupt;
+    }
+    names->emplace_back(id, DecodeName(text, codePage));
+    at += static_cast<size_t>(bytes);
+    if (codePage == kCodePageUnicode) at += alwaysPad ? 4 - bytes % 4 : (4 - at % 4) % 4;
+  }
+  return kOk;
+}
+
+}  // namespace
+
+char16_t Cp1252ToUtf16(uint8_t byte) {
+  static const char16_t kHigh[32] = {
+      0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+      0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+  if (byte >= 0x80 && byte < 0xA0) return kHigh[byte - 0x80];
+  return static_cast<char16_t>(byte);
+}
+
+Status ParseUserDefinedProperties(const uint8_t* data, size_t size, std::vector<StoredProperty>* out) {
+  out->clear();
+  if (!data) return kInvalidArgument;
+  ByteSpan stream(data, size);
+  uint16_t byteOrder = 0;
+  uint32_t sets = 0;
+  if (!stream.U16(0, &byteOrder) || byteOrder != 0xFFFE || !stream.U32(24, &sets)) return kCorrupt;
+  if (sets == 0 || sets > (size - kHeaderSize) / kFormatEntrySize) return kCorrupt;
+
+  // The section of the user-defined format id, wherever it is listed.
+  size_t sectionOffset = SIZE_MAX;
+  for (uint32_t i = 0; i < sets; ++i) {
+    size_t entry = kHeaderSize + i * kFormatEntrySize;
+    uint32_t offset = 0;
+    stream.U32(entry + 16, &offset);
+    if (std::equal(kUserDefinedFormatId, kUserDefinedFormatId + 16, data + entry)) {
+      sectionOffset = offset;
+      break;
+    }
+  }
+  uint32_t sectionSize = 0, count = 0;
+  if (sectionOffset == SIZE_MAX || !stream.U32(sectionOffset, &sectionSize) || sectionSize < 8) return kCorrupt;
+  ByteSpan section(nullptr, 0);
+  if (!stream.Sub(sectionOffset, sectionSize, &section)) return kCorrupt;
+  section.U32(4, &count);
+  if (count > (section.size() - 8) / 8) return kCorrupt;
+
+  std::vector<std::pair<uint32_t, uint32_t>> index;  // id, offset
+  for (uint32_t i = 0; i < count; ++i) {
+    uint32_t id = 0, offset = 0;
+    section.U32(8 + size_t(i) * 8, &id);
+    section.U32(12 + size_t(i) * 8, &offset);
+    index.emplace_back(id, offset);
+  }
+
+  uint16_t codePage = 0;
+  bool haveCodePage = false;
+  for (const auto& e : index) {
+    uint16_t type = 0, value = 0;
+    if (e.first == kCodePageId && section.U16(e.second, &type) && type == kVtI2 &&
+        section.U16(size_t(e.second) + 4, &value)) {
+      codePage = value;
+      haveCodePage = true;
+      break;
+    }
+  }
+  if (!haveCodePage) return kCorrupt;
+  if (codePage != kCodePageUnicode && codePage != kCodePageWestern) return kUnsupportedCodePage;
+
+  std::vector<std::pair<uint32_t, std::u16string>> names;
+  for (const auto& e : index) {
+    if (e.first != kDictionaryId) continue;
+    Status s = ReadDictionary(section, e.second, codePage, false, &names);
+    if (IsFailure(s) && codePage == kCodePageUnicode) s = ReadDictionary(section, e.second, codePage, true, &names);
+    if (IsFailure(s)) return s;
+    break;
+  }
+
+  std::map<uint32_t, std::u16string> nameOf;  // the first name of each id
+  for (auto& n : names) nameOf.emplace(n.first, std::move(n.second));
+
+  for (const auto& e : index) {
+    if (e.first == kDictionaryId || e.first == kCodePageId) continue;
+    uint16_t type = 0;
+    if (!section.U16(e.second, &type) || !ValueFits(section, e.second, type)) continue;
+    StoredProperty p;
+    p.id = e.first;
+    p.type = type;
+    auto name = nameOf.find(e.first);
+    if (name != nameOf.end()) {
+      p.named = true;
+      p.name = name->second;
+    }
+    out->push_back(std::move(p));
+  }
+  // One entry per id, the first listed.
+  std::stable_sort(out->begin(), out->end(),
+                   [](const StoredProperty& a, const StoredProperty& b) { return a.id < b.id; });
+  out->erase(std::unique(out->begin(), out->end(),
+                         [](const StoredProperty& a, const StoredProperty& b) { return a.id == b.id; }),
+             out->end());
+  return kOk;
+}
+
+}  // namespace tallowen

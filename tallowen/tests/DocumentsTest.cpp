@@ -1,0 +1,397 @@
+// Collection of custom properties from generated documents and folders, and
+// the bounded readers underneath it.
+#include <windows.h>
+#include <objbase.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "CustomProperties.h"
+#include "DocumentFixtures.h"
+#include "ExposedVariables.h"
+#include "PropertySetBytes.h"
+#include "TallowenSteps.h"
+#include "UserPropertySet.h"
+#include "testkit.h"
+
+namespace {
+
+using fixtures::Document;
+using fixtures::ExposedRecord;
+using fixtures::Layout;
+using fixtures::StoredValue;
+using Entries = std::vector<std::pair<std::wstring, VARTYPE>>;
+
+class ComApartment : public ::testing::Environment {
+ public:
+  void SetUp() override { CoInitialize(nullptr); }
+  void TearDown() override { CoUninitialize(); }
+};
+const auto* const kCom = ::testing::AddGlobalTestEnvironment(new ComApartment);
+
+Entries Collected() { return Entries(CustomPropertyMap.begin(), CustomPropertyMap.end()); }
+
+
+Document PartDocument(std::vector<StoredValue> values, Layout layout = Layout::kStandard) {
+  Document d;
+  d.classId = fixtures::PartClass();
+  d.layout = layout;
+  d.values = std::move(values);
+  return d;
+}
+
+void Write(const std::wstring& path, const Document& d) { ASSERT_EQ(fixtures::WriteDocument(path, d), S_OK) << path.c_str(); }
+
+class Collection : public ::testing::Test {
+ protected:
+  void SetUp() override { CustomPropertyMap.clear(); }
+  void TearDown() override { CustomPropertyMap.clear(); }
+  qztest::ScratchDir dir_{L"docs"};
+};
+
+// Every stored type through our own reader of the standard layout, in both
+// code pages; the type mapping decides what is entered.
+TEST_F(Collection, StandardLayoutEveryTypeBothCodePages) {
+  const std::vector<StoredValue> values = {
+      {2, VT_R4, u"r4"},      {3, VT_R8, u"r8"},        {4, VT_I1, u"i1"},      {5, VT_I2, u"i2"},
+      {6, VT_I4, u"i4"},      {7, VT_I8, u"i8"},        {8, VT_UI1, u"ui1"},    {9, VT_UI2, u"ui2"},
+      {10, VT_UI4, u"ui4"},   {11, VT_UI8, u"ui8"},     {12, VT_DATE, u"date"}, {13, VT_FILETIME, u"filetime"},
+      {14, VT_BOOL, u"bool"}, {15, VT_LPWSTR, u"wide"}, {16, VT_LPSTR, u"narrow"},
+      {17, VT_CY, u"cy"},     {18, VT_BSTR, u"bstr"},   {19, VT_ERROR, u"error"}, {20, VT_INT, u"int"},
+      {21, VT_UINT, u"uint"}, {22, VT_I4, u"unnamed", false}};
+  const Entries expected = {{L"bool", VT_BOOL},    {L"date", VT_DATE}, {L"filetime", VT_DATE}, {L"i1", VT_I4},
+                            {L"i2", VT_I4},        {L"i4", VT_I4},     {L"i8", VT_I4},         {L"narrow", VT_LPWSTR},
+                            {L"r4", VT_R8},        {L"r8", VT_R8},     {L"ui1", VT_I4},        {L"ui2", VT_I4},
+                            {L"ui4", VT_I4},       {L"ui8", VT_I4},    {L"wide", VT_LPWSTR}};
+  for (uint16_t codePage : {1200, 1252}) {
+    CustomPropertyMap.clear();
+    Document d = PartDocument(values);
+    d.codePage = codePage;
+    std::wstring path = dir_ / (L"cp" + std::to_wstring(codePage) + L".qzp");
+    Write(path, d);
+    EXPECT_EQ(ProcessFile(path.c_str()), S_OK) << codePage;
+    EXPECT_EQ(Collected(), expected) << codePage;
+  }
+}
+
+TEST_F(Collection, NamesOutsideAsciiInBothCodePages) {
+  Document wide = PartDocument({{2, VT_I4, u"L\u00e4nge \u4e2d"}});
+  Write(dir_ / L"wide.qzp", wide);
+  Document western = PartDocument({{2, VT_R8, u"Gr\u00f6\u00dfe \x80"}});
+  western.codePage = 1252;
+  Write(dir_ / L"western.qzp", western);
+  EXPECT_EQ(ProcessFileOrFolder(dir_.path().c_str()), S_OK);
+  // 0x80 in code page 1252 is the euro sign.
+  EXPECT_EQ(Collected(), (Entries{{L"Gr\u00f6\u00dfe \u20ac", VT_R8}, {L"L\u00e4nge \u4e2d", VT_I4}}));
+}
+
+// The types the platform's own property sets carry, written through its API.
+// Names of an even length (terminator included) get padding that the
+// platform's reader here misreads, so our own reader takes over for them.
+TEST_F(Collection, PlatformLayoutThroughTheApi) {
+  const std::vector<std::vector<StoredValue>> sets = {
+      {{2, VT_I4, u"Cost"}, {3, VT_LPWSTR, u"Owner"}, {4, VT_FILETIME, u"Dat"}},
+      {{2, VT_I4, u"Count"}, {3, VT_LPWSTR, u"Title"}, {4, VT_FILETIME, u"Due"}},
+  };
+  const std::vector<Entries> expected = {
+      {{L"Cost", VT_I4}, {L"Dat", VT_DATE}, {L"Owner", VT_LPWSTR}},
+      {{L"Count", VT_I4}, {L"Due", VT_DATE}, {L"Title", VT_LPWSTR}},
+  };
+  for (size_t i = 0; i < sets.size(); ++i) {
+    CustomPropertyMap.clear();
+    Write(dir_ / L"p.qzp", PartDocument(sets[i], Layout::kPlatform));
+    EXPECT_EQ(ProcessFile((dir_ / L"p.qzp").c_str()), S_OK) << i;
+    EXPECT_EQ(Collected(), expected[i]) << i;
+  }
+}
+
+TEST_F(Collection, FilesThatAreNotDocumentsAddNothing) {
+  Document foreign = PartDocument({{2, VT_I4, u"Foreign"}});
+  foreign.classId = {0x00020906, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
+  Write(dir_ / L"foreign.doc", foreign);
+  Write(dir_ / L"noset.qzp", PartDocument({}, Layout::kNone));
+  ASSERT_TRUE(qztest::WriteFileBytes(dir_ / L"plain.txt", "Begin Define Custom\r\n"));
+  ASSERT_TRUE(qztest::WriteFileBytes(dir_ / L"empty.qzp", ""));
+  // A compound file header on garbage: not a readable compound file.
+  ASSERT_TRUE(qztest::WriteFileBytes(dir_ / L"torn.qzp", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) +
+                                                            std::string(100, '\x01')));
+  EXPECT_EQ(ProcessFile((dir_ / L"foreign.doc").c_str()), S_FALSE);
+  EXPECT_TRUE(FAILED(ProcessFile((dir_ / L"noset.qzp").c_str())));
+  EXPECT_TRUE(FAILED(ProcessFile((dir_ / L"plain.txt").c_str())));
+  EXPECT_EQ(ProcessFileOrFolder(dir_.path().c_str()), S_OK);
+  EXPECT_TRUE(CustomPropertyMap.empty());
+  EXPECT_EQ(ProcessFile(nullptr), E_INVALIDARG);
+  EXPECT_EQ(ProcessFileOrFolder(nullptr), E_INVALIDARG);
+  EXPECT_EQ(ProcessFileOrFolder((dir_ / L"missing").c_str()), STG_E_FILENOTFOUND);
+}
+
+TEST_F(Collection, NestedFoldersAndTrailingSeparator) {
+  std::wstring deep = dir_ / L"a";
+  ASSERT_TRUE(CreateDirectoryW(deep.c_str(), nullptr));
+  deep += L"\\b";
+  ASSERT_TRUE(CreateDirectoryW(deep.c_str(), nullptr));
+  Write(deep + L"\\deep.qzp", PartDocument({{2, VT_I4, u"Deep"}}));
+  Write(dir_ / L"top.qzp", PartDocument({{2, VT_LPWSTR, u"Top"}}));
+  EXPECT_EQ(ProcessFileOrFolder((dir_.path() + L"\\").c_str()), S_OK);
+  EXPECT_EQ(Collected(), (Entries{{L"Deep", VT_I4}, {L"Top", VT_LPWSTR}}));
+}
+
+// A link inside the walk that leads back to a folder already walked.
+TEST_F(Collection, LinkBackIntoTheWalkIsNotFollowedAgain) {
+  std::wstring sub = dir_ / L"sub";
+  ASSERT_TRUE(CreateDirectoryW(sub.c_str(), nullptr));
+  Write(sub + L"\\d.qzp", PartDocument({{2, VT_I4, u"Once"}}));
+  std::wstring link = sub + L"\\up";
+  if (!CreateSymbolicLinkW(link.c_str(), dir_.path().c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY)) {
+    GTEST_SKIP() << "no directory links here: " << GetLastError();
+  }
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(ProcessFileOrFolder(dir_.path().c_str()), S_OK);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+  EXPECT_EQ(Collected(), (Entries{{L"Once", VT_I4}}));
+  RemoveDirectoryW(link.c_str());
+}
+
+// Records of the exposed-variable stream against the properties 2, 5 and 12.
+TEST_F(Collection, ExclusionsByStreamRecords) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> stream;
+    Entries expected;
+  };
+  const Entries all = {{L"Five", VT_I4}, {L"Twelve", VT_I4}, {L"Two", VT_I4}};
+  const Case cases[] = {
+      {"bit 24 on id 5", fixtures::ExposedStream(1, 1, {{0x01000000, 5, 1, 0, 0}}),
+       {{L"Twelve", VT_I4}, {L"Two", VT_I4}}},
+      {"bit 31 on id 12", fixtures::ExposedStream(1, 1, {{0x80000000, 12, 9, 0, 0}}),
+       {{L"Five", VT_I4}, {L"Two", VT_I4}}},
+      {"bits 0-23 only", fixtures::ExposedStream(1, 1, {{0x00FFFFFF, 5, 1, 0, 0}}), all},
+      {"key 0 is dropped", fixtures::ExposedStream(1, 1, {{0xFF000000, 5, 0, 0, 0}}), all},
+      {"repeated key keeps the first", fixtures::ExposedStream(2, 1, {{0, 5, 7, 0, 0}, {0xFF000000, 12, 7, 0, 0}}),
+       all},
+      {"count 0", fixtures::ExposedStream(0, 1, {{0xFF000000, 5, 1, 0, 0}}), all},
+      {"stream ends inside the third record",
+       [] {
+         auto s = fixtures::ExposedStream(3, 1, {{0x01000000, 2, 1, 0, 0}, {0x02000000, 5, 2, 0, 0},
+                                                 {0x04000000, 12, 3, 0, 0}});
+         s.resize(s.size() - 10);
+         return s;
+       }(),
+       {{L"Twelve", VT_I4}}},
+      {"huge count on two records",
+       fixtures::ExposedStream(0xFFFFFFFF, 1, {{0x01000000, 2, 1, 0, 0}, {0x01000000, 12, 2, 0, 0}}),
+       {{L"Five", VT_I4}}},
+      {"stream ends inside the header", {1, 0, 0}, all},
+  };
+  for (const Case& c : cases) {
+    CustomPropertyMap.clear();
+    Document d = PartDocument({{2, VT_I4, u"Two"}, {5, VT_I4, u"Five"}, {12, VT_I4, u"Twelve"}});
+    d.hasExposedStream = true;
+    d.exposedStream = c.stream;
+    std::wstring path = dir_ / L"x.qzp";
+    Write(path, d);
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(ProcessFile(path.c_str()), S_OK) << c.what;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << c.what;
+    EXPECT_EQ(Collected(), c.expected) << c.what;
+  }
+}
+
+// Two documents, read in order, name the same property.
+TEST_F(Collection, MergeRuleAcrossDocuments) {
+  struct Case {
+    VARTYPE first, second, stored;
+    const wchar_t* name;
+  };
+  const Case cases[] = {
+      {VT_I4, VT_R8, VT_R8, L"Cost"},         {VT_R8, VT_I4, VT_R8, L"Cost"},
+      {VT_LPWSTR, VT_FILETIME, VT_DATE, L"Cost"}, {VT_DATE, VT_LPWSTR, VT_DATE, L"Cost"},
+      {VT_DATE, VT_BOOL, VT_DATE, L"Cost"},   {VT_BOOL, VT_I4, VT_BOOL, L"Cost"},
+      {VT_LPSTR, VT_I4, VT_I4, L"Cost"},      {VT_I4, VT_LPSTR, VT_I4, L"Cost"},
+      {VT_I2, VT_UI8, VT_I4, L"Cost"},        {VT_CY, VT_BOOL, VT_BOOL, L"COST"},  // CY is not collected
+  };
+  for (const Case& c : cases) {
+    CustomPropertyMap.clear();
+    Write(dir_ / L"1.qzp", PartDocument({{2, c.first, u"Cost"}}));
+    Write(dir_ / L"2.qzp", PartDocument({{2, c.second, u"COST"}}));
+    ProcessFileOrFolder((dir_ / L"1.qzp").c_str());
+    ProcessFileOrFolder((dir_ / L"2.qzp").c_str());
+    EXPECT_EQ(Collected(), (Entries{{c.name, c.stored}})) << c.first << " then " << c.second;
+  }
+}
+
+TEST(AddCustomProperty, MergeRuleAndSeedTypes) {
+  struct Case {
+    VARTYPE old, added, stored;
+  };
+  const Case cases[] = {
+      {VT_LPWSTR, VT_EMPTY, VT_EMPTY}, {VT_I4, VT_EMPTY, VT_I4}, {VT_EMPTY, VT_LPWSTR, VT_EMPTY},
+      {VT_EMPTY, VT_I4, VT_EMPTY},     {VT_LPWSTR, VT_LPSTR, VT_LPWSTR},
+  };
+  for (const Case& c : cases) {
+    CustomPropertyMap.clear();
+    AddCustomProperty(L"Name", c.old);
+    AddCustomProperty(L"name", c.added);
+    EXPECT_EQ(Collected(), (Entries{{L"Name", c.stored}})) << c.old << " then " << c.added;
+  }
+  CustomPropertyMap.clear();
+  AddCustomProperty(L"", VT_I4);
+  AddCustomProperty(L"Bad\x01Name", VT_I4);
+  AddCustomProperty(L"Lone\xD800", VT_I4);
+  AddCustomProperty(L"Pair\xD83D\xDE00", VT_I4);
+  AddCustomProperty(L"Tab\tName", VT_I4);
+  EXPECT_EQ(Collected(), (Entries{{L"", VT_I4}, {L"Pair\xD83D\xDE00", VT_I4}, {L"Tab\tName", VT_I4}}));
+  CustomPropertyMap.clear();
+}
+
+// The parser of the stored set, on every prefix of a valid stream and on
+// crafted fields.
+TEST(UserPropertySetParser, BoundedOnTruncatedAndCraftedStreams) {
+  std::vector<uint8_t> valid =
+      fixtures::DocSummaryStream({{2, VT_I4, u"A"}, {3, VT_LPWSTR, u"Bee"}, {4, VT_LPSTR, u"C"}});
+  std::vector<tallowen::StoredProperty> out;
+  ASSERT_EQ(tallowen::ParseUserDefinedProperties(valid.data(), valid.size(), &out), tallowen::kOk);
+  ASSERT_EQ(out.size(), 3u);
+  EXPECT_EQ(out[1].name, u"Bee");
+  EXPECT_EQ(out[1].type, VT_LPWSTR);
+  for (size_t n = 0; n < valid.size(); ++n) {
+    std::vector<uint8_t> prefix(valid.begin(), valid.begin() + n);
+    tallowen::Status s = tallowen::ParseUserDefinedProperties(prefix.data(), prefix.size(), &out);
+    EXPECT_TRUE(s < 0 || out.size() <= 3) << n;
+  }
+
+  auto withU32 = [&](size_t offset, uint32_t value) {
+    std::vector<uint8_t> s = valid;
+    for (int i = 0; i < 4; ++i) s[offset + i] = static_cast<uint8_t>(value >> (8 * i));
+    return s;
+  };
+  // Offsets in the stream: header 28, two format entries of 20, the first
+  // section (8 + 8 + 8 = 24 bytes), then the user-defined section at 92.
+  const size_t user = 28 + 40 + 24;
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    tallowen::Status status;
+  };
+  std::vector<uint8_t> noUser = valid;
+  noUser[28 + 20] = 0x07;  // the second format id is no longer the user-defined one
+  std::vector<uint8_t> badOrder = valid;
+  badOrder[0] = 0xFF;
+  const Case cases[] = {
+      {"set count huge", withU32(24, 0xFFFFFFFF), tallowen::kCorrupt},
+      {"set count 0", withU32(24, 0), tallowen::kCorrupt},
+      {"section offset outside", withU32(28 + 20 + 16, 0x7FFFFFF0), tallowen::kCorrupt},
+      {"section size beyond the stream", withU32(user, 0x10000), tallowen::kCorrupt},
+      {"property count huge", withU32(user + 4, 0x20000000), tallowen::kCorrupt},
+      {"dictionary count huge", withU32(user + 8 + 8 * 5, 0x40000000), tallowen::kCorrupt},
+      {"no user-defined section", noUser, tallowen::kCorrupt},
+      {"byte order", badOrder, tallowen::kCorrupt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(tallowen::ParseUserDefinedProperties(c.bytes.data(), c.bytes.size(), &out), c.status) << c.what;
+  }
+  std::vector<uint8_t> otherPage = fixtures::DocSummaryStream({{2, VT_I4, u"A"}}, 932);
+  EXPECT_EQ(tallowen::ParseUserDefinedProperties(otherPage.data(), otherPage.size(), &out),
+            tallowen::kUnsupportedCodePage);
+  std::vector<uint8_t> single = fixtures::DocSummaryStream({{2, VT_BOOL, u"Flag"}}, 1200, true);
+  ASSERT_EQ(tallowen::ParseUserDefinedProperties(single.data(), single.size(), &out), tallowen::kOk);
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].name, u"Flag");
+}
+
+// A stream that fails after two good records.
+class FailingStream : public IStream {
+ public:
+  explicit FailingStream(std::vector<uint8_t> bytes, size_t failAt) : bytes_(std::move(bytes)), failAt_(failAt) {}
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override {
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+  HRESULT STDMETHODCALLTYPE Read(void* buffer, ULONG size, ULONG* got) override {
+    if (offset_ >= failAt_) return STG_E_READFAULT;
+    ULONG n = static_cast<ULONG>(std::min<size_t>(size, bytes_.size() - offset_));
+    memcpy(buffer, bytes_.data() + offset_, n);
+    offset_ += n;
+    if (got) *got = n;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Write(const void*, ULONG, ULONG*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Seek(LARGE_INTEGER, DWORD, ULARGE_INTEGER*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SetSize(ULARGE_INTEGER) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE CopyTo(IStream*, ULARGE_INTEGER, ULARGE_INTEGER*, ULARGE_INTEGER*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE Commit(DWORD) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Revert() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Stat(STATSTG*, DWORD) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Clone(IStream**) override { return E_NOTIMPL; }
+
+ private:
+  std::vector<uint8_t> bytes_;
+  size_t failAt_;
+  size_t offset_ = 0;
+};
+
+TEST(ExposedVariableReader, RecordsKeysAndFailures) {
+  auto bytes = fixtures::ExposedStream(
+      4, 9, {{0x80000000, 12, 7, 1, 2}, {0, 3, 3, 0, 0x1122334455667788ull}, {0, 99, 7, 0, 0}, {0, 4, 0, 0, 0}});
+  {
+    ExposedVariableProperties c;
+    tallowen::MemoryReader reader(bytes.data(), bytes.size());
+    EXPECT_EQ(c.ReadFrom(reader), tallowen::kOk);
+    EXPECT_EQ(c.headerWord, 9u);
+    ASSERT_EQ(c.properties.size(), 2u);
+    EXPECT_EQ(c.properties.begin()->first, 3u);
+    EXPECT_EQ(c.properties.begin()->second.extra64, 0x1122334455667788ull);
+    EXPECT_EQ(c.properties.at(7).propId, 12u);  // the first record of key 7
+    EXPECT_EQ(c.properties.at(7).extra32, 1u);
+    uint32_t flags = 0;
+    EXPECT_EQ(c.properties.at(7).GetFlags(&flags), S_OK);
+    EXPECT_EQ(flags, 0x80000000u);
+    ExposedVariableMap copy = {{55, ExposedVariableProperty()}};
+    EXPECT_EQ(c.GetProperties(copy), S_OK);
+    EXPECT_EQ(copy.size(), 2u);
+    c.Clear();
+    EXPECT_EQ(c.count, 0u);
+    EXPECT_TRUE(c.properties.empty());
+  }
+  {
+    // Two records whole, then the stream fails: the failure comes back and
+    // the two records stay.
+    FailingStream stream(bytes, 8 + 48);
+    ExposedVariableProperties c;
+    EXPECT_EQ(c.ReadFromStream(&stream), STG_E_READFAULT);
+    EXPECT_EQ(c.properties.size(), 2u);
+    EXPECT_EQ(c.count, 4u);
+  }
+  {
+    ExposedVariableProperties c;
+    EXPECT_EQ(c.ReadFromStream(nullptr), E_INVALIDARG);
+    EXPECT_EQ(c.headerWord, 1u);
+  }
+  {
+    // A crafted count on a short platform stream ends at once.
+    auto shortOne = fixtures::ExposedStream(0xFFFFFFF0, 1, {{0, 1, 1, 0, 0}});
+    IStream* stream = nullptr;
+    ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, &stream), S_OK);
+    stream->Write(shortOne.data(), static_cast<ULONG>(shortOne.size()), nullptr);
+    LARGE_INTEGER zero = {};
+    stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+    ExposedVariableProperties c;
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(c.ReadFromStream(stream), S_FALSE);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_EQ(c.properties.size(), 1u);
+    stream->Release();
+  }
+}
+
+}  // namespace
