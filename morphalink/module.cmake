@@ -28,12 +28,41 @@ target_include_directories(morphalink_idl PUBLIC ${MORPHALINK_GEN_DIR})
 target_link_libraries(morphalink_idl PUBLIC ole32 oleaut32 uuid)
 add_dependencies(morphalink_idl morphalink_typelib)
 
+# Registrar scripts: the application identity and one per class.
+configure_file(${CMAKE_CURRENT_LIST_DIR}/res/Morphalink.rgs.in ${MORPHALINK_GEN_DIR}/Morphalink.rgs @ONLY)
+foreach(CLASS Catia3D Iges3D ProE3D Step3D)
+  set(CLASS_CLSID ${MORPHALINK_CLSID_${CLASS}})
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/res/Class.rgs.in ${MORPHALINK_GEN_DIR}/${CLASS}.rgs @ONLY)
+endforeach()
+
 # The server's code but the entry point. The conversion flow and the client
 # message sink come from the other fragments' libraries when they exist.
 set(MORPHALINK_MODULE_SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/src/module/PendingFlow.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/module/CommandLine.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/module/ExeModule.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/module/MessageResources.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/module/PureCall.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/module/TranslatorClasses.cpp
 )
+list(APPEND MORPHALINK_MODULE_SOURCES ${CMAKE_CURRENT_LIST_DIR}/src/module/PendingFlow.cpp)
 add_library(morphalink_module STATIC ${MORPHALINK_MODULE_SOURCES})
 target_include_directories(morphalink_module PUBLIC ${CMAKE_CURRENT_LIST_DIR}/src/module)
-target_link_libraries(morphalink_module PUBLIC morphalink_idl
+target_link_libraries(morphalink_module PUBLIC morphalink_idl classlib wexley user32
   $<TARGET_NAME_IF_EXISTS:morphalink_flow> $<TARGET_NAME_IF_EXISTS:morphalink_core>)
+# The flow and the module call each other: let the linker see them twice.
+set_property(TARGET morphalink_module PROPERTY LINK_INTERFACE_MULTIPLICITY 3)
+
+# The local server.
+add_executable(Morphalink WIN32
+  ${CMAKE_CURRENT_LIST_DIR}/src/module/WinMain.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/res/Morphalink.rc)
+target_link_options(Morphalink PRIVATE -municode)
+target_link_libraries(Morphalink PRIVATE morphalink_module)
+target_include_directories(Morphalink PRIVATE ${CMAKE_CURRENT_LIST_DIR}/res)
+set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/res/Morphalink.rc PROPERTIES OBJECT_DEPENDS
+  "${MORPHALINK_GEN_DIR}/Morphalink.tlb;${MORPHALINK_GEN_DIR}/Morphalink.rgs;${MORPHALINK_GEN_DIR}/Catia3D.rgs;${MORPHALINK_GEN_DIR}/Iges3D.rgs;${MORPHALINK_GEN_DIR}/ProE3D.rgs;${MORPHALINK_GEN_DIR}/Step3D.rgs;${CMAKE_CURRENT_LIST_DIR}/res/Morphalink.exe.manifest")
+add_dependencies(Morphalink Quillbank)
+
+if(QZ_BUILD_TESTS)
+  add_subdirectory(${CMAKE_CURRENT_LIST_DIR}/tests/module ${CMAKE_CURRENT_BINARY_DIR}/tests/module)
+endif()

@@ -1,0 +1,11 @@
+// The locale message library that every numbered text is loaded from.
+#pragma once
+
+#include <windows.h>
+
+// Attaches "Quillbank.drx" beside the program and keeps its handle (null
+// when the library is missing); returns it.
+HMODULE AttachMessageResources(HMODULE instance);
+
+// The handle that AttachMessageResources kept.
+HMODULE GetMessageModule();

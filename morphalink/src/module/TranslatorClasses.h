@@ -1,0 +1,58 @@
+// The four automation classes of the server. Each answers IUnknown,
+// IDispatch and its own interface; Import and Export check their arguments
+// and hand the conversion to the flow (TranslatorFlow.h).
+#pragma once
+
+#include <windows.h>
+
+#include "Morphalink.h"
+#include "TranslatorFlow.h"
+#include "classlib/ComObject.h"
+#include "classlib/Dispatch.h"
+
+// The process id of the server; every class answers GetPID with it.
+HRESULT GetServerPID(int* iPID);
+
+// The checks that come before a conversion: a null client object or a null
+// path gives E_INVALIDARG. The client object is held while the flow runs.
+HRESULT RunConversion(bool import, TranslatorKind kind, IUnknown* pTransUnk, long bIsPart,
+                      long bIsBulk, BSTR bstrConfigFile, BSTR bstrForeignFile,
+                      BSTR bstrIntermediateFile, BSTR bstrLogFile);
+
+template <class Interface, const IID* InterfaceId, TranslatorKind Kind>
+class TranslatorClass
+    : public classlib::DispatchImpl<Interface, InterfaceId, &LIBID_MORPHALINKLib, 1, 0> {
+ public:
+  void* FindInterface(REFIID riid) {
+    if (IsEqualIID(riid, IID_IDispatch) || IsEqualIID(riid, *InterfaceId))
+      return static_cast<Interface*>(this);
+    return nullptr;
+  }
+
+  STDMETHODIMP Import(IUnknown* pTransUnk, long bIsPart, long bIsBulk, BSTR bstrConfigFile,
+                      BSTR bstrForeignFile, BSTR bstrIntermediateFile,
+                      BSTR bstrLogFile) override {
+    return RunConversion(true, Kind, pTransUnk, bIsPart, bIsBulk, bstrConfigFile,
+                         bstrForeignFile, bstrIntermediateFile, bstrLogFile);
+  }
+
+  STDMETHODIMP Export(IUnknown* pTransUnk, long bIsPart, long bIsBulk, BSTR bstrConfigFile,
+                      BSTR bstrForeignFile, BSTR bstrIntermediateFile,
+                      BSTR bstrLogFile) override {
+    // The Pro/ENGINEER class has no export: it succeeds and touches nothing.
+    if (Kind == TranslatorKind::ProE) return S_OK;
+    return RunConversion(false, Kind, pTransUnk, bIsPart, bIsBulk, bstrConfigFile,
+                         bstrForeignFile, bstrIntermediateFile, bstrLogFile);
+  }
+
+  STDMETHODIMP GetPID(int* iPID) override { return GetServerPID(iPID); }
+};
+
+class Catia3D : public TranslatorClass<ICatia3D, &IID_ICatia3D, TranslatorKind::Catia> {};
+class Iges3D : public TranslatorClass<IIges3D, &IID_IIges3D, TranslatorKind::Iges> {};
+class ProE3D : public TranslatorClass<IProE3D, &IID_IProE3D, TranslatorKind::ProE> {};
+class Step3D : public TranslatorClass<IStep3D, &IID_IStep3D, TranslatorKind::Step> {};
+
+// The object map: Catia3D, Iges3D, ProE3D, Step3D, then the end entry.
+extern classlib::ObjectEntry ObjectMap[];
+
