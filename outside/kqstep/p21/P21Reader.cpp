@@ -1,0 +1,459 @@
+// Bounded reader of ISO 10303-21 exchange structures.
+#include "P21Model.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace p21 {
+
+size_t MemorySource::Read(char* buffer, size_t size) {
+  size_t n = std::min(size, size_ - pos_);
+  std::copy(data_ + pos_, data_ + pos_ + n, buffer);
+  pos_ += n;
+  return n;
+}
+
+namespace {
+
+enum class Tok { End, Keyword, Name, Integer, Real, String, Enum, Binary, LParen, RParen, Comma,
+                 Semicolon, Equals, Dollar, Star };
+
+struct Token {
+  Tok kind = Tok::End;
+  std::string text;
+  uint64_t name = 0;
+};
+
+class Failure {
+ public:
+  Failure(Status s, std::string what) : status(s), what(std::move(what)) {}
+  Status status;
+  std::string what;
+};
+
+class Lexer {
+ public:
+  Lexer(Source& source, const Limits& limits) : source_(source), limits_(limits) {}
+
+  // Line on which the last token began.
+  size_t line() const { return tokenLine_; }
+
+  Token Next() {
+    SkipSpace();
+    tokenLine_ = line_;
+    Token t;
+    int c = Peek();
+    if (c < 0) { t.kind = Tok::End; return t; }
+    switch (c) {
+      case '(': Get(); t.kind = Tok::LParen; return t;
+      case ')': Get(); t.kind = Tok::RParen; return t;
+      case ',': Get(); t.kind = Tok::Comma; return t;
+      case ';': Get(); t.kind = Tok::Semicolon; return t;
+      case '=': Get(); t.kind = Tok::Equals; return t;
+      case '$': Get(); t.kind = Tok::Dollar; return t;
+      case '*': Get(); t.kind = Tok::Star; return t;
+      case '\'': return LexString();
+      case '"': return LexBinary();
+      case '.': return LexEnum();
+      case '#': return LexName();
+      default: break;
+    }
+    if (c == '+' || c == '-' || IsDigit(c)) return LexNumber();
+    if (IsLetter(c) || c == '_' || c == '!') return LexKeyword();
+    throw Failure(Status::Syntax, std::string("unexpected character '") + char(c) + "'");
+  }
+
+ private:
+  static bool IsDigit(int c) { return c >= '0' && c <= '9'; }
+  static bool IsLetter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+  int Peek() {
+    if (pos_ == len_) {
+      if (eof_) return -1;
+      len_ = source_.Read(buf_, sizeof buf_);
+      pos_ = 0;
+      if (len_ == 0) {
+        eof_ = true;
+        if (source_.Failed()) throw Failure(Status::ReadError, "the file could not be read");
+        return -1;
+      }
+      total_ += len_;
+      if (total_ > limits_.maxInputBytes) throw Failure(Status::TooLarge, "the file is too large");
+    }
+    return static_cast<unsigned char>(buf_[pos_]);
+  }
+  int Get() {
+    int c = Peek();
+    if (c >= 0) {
+      ++pos_;
+      if (c == '\n') ++line_;
+    }
+    return c;
+  }
+  void Put(std::string& s, int c) {
+    if (s.size() >= limits_.maxTokenBytes) throw Failure(Status::TooLarge, "a token is too long");
+    s.push_back(char(c));
+  }
+
+  void SkipSpace() {
+    for (;;) {
+      int c = Peek();
+      if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v') { Get(); continue; }
+      if (c == '/') {
+        Get();
+        if (Peek() != '*') throw Failure(Status::Syntax, "unexpected character '/'");
+        Get();
+        int prev = 0;
+        for (;;) {
+          int d = Get();
+          if (d < 0) throw Failure(Status::Syntax, "unterminated comment");
+          if (prev == '*' && d == '/') break;
+          prev = d;
+        }
+        continue;
+      }
+      return;
+    }
+  }
+
+  Token LexString() {
+    Token t;
+    t.kind = Tok::String;
+    Get();
+    std::string raw;
+    for (;;) {
+      int c = Get();
+      if (c < 0) throw Failure(Status::Syntax, "unterminated string");
+      if (c == '\r' || c == '\n') continue;  // line breaks are not part of the text
+      if (c == '\'') {
+        if (Peek() == '\'') { Get(); Put(raw, '\''); Put(raw, '\''); continue; }
+        break;
+      }
+      Put(raw, c);
+    }
+    if (!DecodeString(raw, t.text)) throw Failure(Status::Syntax, "malformed string");
+    return t;
+  }
+
+  Token LexBinary() {
+    Token t;
+    t.kind = Tok::Binary;
+    Get();
+    for (;;) {
+      int c = Get();
+      if (c < 0) throw Failure(Status::Syntax, "unterminated binary");
+      if (c == '"') break;
+      bool hex = IsDigit(c) || (c >= 'A' && c <= 'F');
+      if (!hex) throw Failure(Status::Syntax, "malformed binary");
+      Put(t.text, c);
+    }
+    if (t.text.empty() || t.text[0] < '0' || t.text[0] > '3') throw Failure(Status::Syntax, "malformed binary");
+    return t;
+  }
+
+  Token LexEnum() {
+    Token t;
+    t.kind = Tok::Enum;
+    Get();
+    for (;;) {
+      int c = Get();
+      if (c == '.') break;
+      if (c < 0 || !(IsLetter(c) || IsDigit(c) || c == '_'))
+        throw Failure(Status::Syntax, "malformed enumeration");
+      Put(t.text, c >= 'a' && c <= 'z' ? c - 32 : c);
+    }
+    if (t.text.empty() || IsDigit(t.text[0])) throw Failure(Status::Syntax, "malformed enumeration");
+    return t;
+  }
+
+  Token LexName() {
+    Token t;
+    t.kind = Tok::Name;
+    Get();
+    if (!IsDigit(Peek())) throw Failure(Status::Syntax, "malformed instance name");
+    uint64_t n = 0;
+    while (IsDigit(Peek())) {
+      int d = Get() - '0';
+      if (n > (UINT64_MAX - d) / 10) throw Failure(Status::TooLarge, "instance name out of range");
+      n = n * 10 + d;
+    }
+    if (n == 0) throw Failure(Status::Syntax, "instance name 0");
+    t.name = n;
+    return t;
+  }
+
+  Token LexNumber() {
+    Token t;
+    t.kind = Tok::Integer;
+    int c = Peek();
+    if (c == '+' || c == '-') { Put(t.text, Get()); }
+    if (!IsDigit(Peek())) throw Failure(Status::Syntax, "malformed number");
+    while (IsDigit(Peek())) Put(t.text, Get());
+    if (Peek() == '.') {
+      t.kind = Tok::Real;
+      Put(t.text, Get());
+      while (IsDigit(Peek())) Put(t.text, Get());
+      if (Peek() == 'E' || Peek() == 'e') {
+        Get();
+        Put(t.text, 'E');
+        if (Peek() == '+' || Peek() == '-') Put(t.text, Get());
+        if (!IsDigit(Peek())) throw Failure(Status::Syntax, "malformed real");
+        while (IsDigit(Peek())) Put(t.text, Get());
+      }
+    }
+    return t;
+  }
+
+  Token LexKeyword() {
+    Token t;
+    t.kind = Tok::Keyword;
+    if (Peek() == '!') Put(t.text, Get());
+    while (IsLetter(Peek()) || IsDigit(Peek()) || Peek() == '_' || Peek() == '-') {
+      int c = Get();
+      Put(t.text, c >= 'a' && c <= 'z' ? c - 32 : c);
+    }
+    if (t.text.empty() || t.text == "!") throw Failure(Status::Syntax, "malformed keyword");
+    if (t.text.find('-') != std::string::npos && t.text != "ISO-10303-21" && t.text != "END-ISO-10303-21")
+      throw Failure(Status::Syntax, "malformed keyword " + t.text);
+    return t;
+  }
+
+  Source& source_;
+  const Limits& limits_;
+  char buf_[16384];
+  size_t pos_ = 0, len_ = 0, total_ = 0, line_ = 1, tokenLine_ = 1;
+  bool eof_ = false;
+};
+
+class Parser {
+ public:
+  Parser(Source& source, const Limits& limits) : lex_(source, limits), limits_(limits) {}
+
+  size_t line() const { return lex_.line(); }
+
+  void File(p21::File& file) {
+    Advance();
+    ExpectKeyword("ISO-10303-21");
+    Expect(Tok::Semicolon);
+    ExpectKeyword("HEADER");
+    Expect(Tok::Semicolon);
+    while (!IsKeyword("ENDSEC")) {
+      Record r = RecordBody();
+      Expect(Tok::Semicolon);
+      HeaderEntity(r, file.header);
+    }
+    Advance();
+    Expect(Tok::Semicolon);
+    bool anyData = false;
+    while (IsKeyword("DATA")) {
+      anyData = true;
+      Advance();
+      if (cur_.kind == Tok::LParen) ParameterList();  // section name and schema of edition 3
+      Expect(Tok::Semicolon);
+      while (cur_.kind == Tok::Name) file.instances.push_back(InstanceBody());
+      ExpectKeyword("ENDSEC");
+      Expect(Tok::Semicolon);
+    }
+    if (!anyData) throw Failure(Status::Syntax, "no DATA section");
+    ExpectKeyword("END-ISO-10303-21");
+    Expect(Tok::Semicolon);
+    if (cur_.kind != Tok::End) throw Failure(Status::Syntax, "text after END-ISO-10303-21");
+  }
+
+  void Instances(std::vector<Instance>& out) {
+    Advance();
+    while (cur_.kind == Tok::Name) out.push_back(InstanceBody());
+    if (cur_.kind != Tok::End) throw Failure(Status::Syntax, "instance expected");
+  }
+
+ private:
+  void Advance() { cur_ = lex_.Next(); }
+  bool IsKeyword(const char* k) const { return cur_.kind == Tok::Keyword && cur_.text == k; }
+  void Expect(Tok kind) {
+    if (cur_.kind != kind) throw Failure(Status::Syntax, "unexpected token");
+    Advance();
+  }
+  void ExpectKeyword(const char* k) {
+    if (!IsKeyword(k)) throw Failure(Status::Syntax, std::string(k) + " expected");
+    Advance();
+  }
+
+  Instance InstanceBody() {
+    if (++count_ > limits_.maxInstances) throw Failure(Status::TooLarge, "too many instances");
+    Instance inst;
+    inst.id = cur_.name;
+    Advance();
+    Expect(Tok::Equals);
+    if (cur_.kind == Tok::LParen) {
+      inst.complex = true;
+      Advance();
+      while (cur_.kind == Tok::Keyword) inst.records.push_back(RecordBody());
+      if (inst.records.empty()) throw Failure(Status::Syntax, "empty complex instance");
+      Expect(Tok::RParen);
+    } else {
+      inst.records.push_back(RecordBody());
+    }
+    Expect(Tok::Semicolon);
+    return inst;
+  }
+
+  Record RecordBody() {
+    if (cur_.kind != Tok::Keyword) throw Failure(Status::Syntax, "entity keyword expected");
+    Record r;
+    r.type = cur_.text;
+    Advance();
+    r.params = ParameterList();
+    return r;
+  }
+
+  std::vector<Value> ParameterList() {
+    Expect(Tok::LParen);
+    if (++depth_ > limits_.maxDepth) throw Failure(Status::TooLarge, "nesting too deep");
+    std::vector<Value> items;
+    if (cur_.kind != Tok::RParen) {
+      for (;;) {
+        items.push_back(Parameter());
+        if (cur_.kind == Tok::Comma) { Advance(); continue; }
+        break;
+      }
+    }
+    Expect(Tok::RParen);
+    --depth_;
+    return items;
+  }
+
+  Value Parameter() {
+    Value v;
+    switch (cur_.kind) {
+      case Tok::Dollar: v.kind = Value::Kind::Null; Advance(); return v;
+      case Tok::Star: v.kind = Value::Kind::Derived; Advance(); return v;
+      case Tok::Integer: v.kind = Value::Kind::Integer; break;
+      case Tok::Real: v.kind = Value::Kind::Real; break;
+      case Tok::String: v.kind = Value::Kind::String; break;
+      case Tok::Enum: v.kind = Value::Kind::Enum; break;
+      case Tok::Binary: v.kind = Value::Kind::Binary; break;
+      case Tok::Name: v.kind = Value::Kind::Ref; v.ref = cur_.name; Advance(); return v;
+      case Tok::LParen: v.kind = Value::Kind::List; v.items = ParameterList(); return v;
+      case Tok::Keyword: {
+        v.kind = Value::Kind::Typed;
+        v.text = cur_.text;
+        Advance();
+        v.items = ParameterList();
+        if (v.items.size() != 1) throw Failure(Status::Syntax, "typed parameter needs one value");
+        return v;
+      }
+      default: throw Failure(Status::Syntax, "parameter expected");
+    }
+    v.text = std::move(cur_.text);
+    Advance();
+    return v;
+  }
+
+  static std::vector<std::string> Strings(const Value& v) {
+    std::vector<std::string> out;
+    if (v.kind == Value::Kind::List)
+      for (const Value& item : v.items)
+        if (item.kind == Value::Kind::String) out.push_back(item.text);
+    return out;
+  }
+  static std::string Text(const std::vector<Value>& p, size_t i) {
+    return i < p.size() && p[i].kind == Value::Kind::String ? p[i].text : std::string();
+  }
+
+  static void HeaderEntity(const Record& r, Header& h) {
+    const auto& p = r.params;
+    if (r.type == "FILE_DESCRIPTION") {
+      if (!p.empty()) h.description = Strings(p[0]);
+      h.implementationLevel = Text(p, 1);
+    } else if (r.type == "FILE_NAME") {
+      h.name = Text(p, 0);
+      h.timeStamp = Text(p, 1);
+      if (p.size() > 2) h.author = Strings(p[2]);
+      if (p.size() > 3) h.organization = Strings(p[3]);
+      h.preprocessorVersion = Text(p, 4);
+      h.originatingSystem = Text(p, 5);
+      h.authorization = Text(p, 6);
+    } else if (r.type == "FILE_SCHEMA") {
+      if (!p.empty()) h.schemas = Strings(p[0]);
+    }
+  }
+
+  Lexer lex_;
+  const Limits& limits_;
+  Token cur_;
+  size_t depth_ = 0;
+  size_t count_ = 0;
+};
+
+Status CheckNames(const std::vector<Instance>& instances, Error* error) {
+  std::unordered_set<uint64_t> names;
+  names.reserve(instances.size() * 2);
+  for (const Instance& inst : instances) {
+    if (!names.insert(inst.id).second) {
+      if (error) { error->status = Status::DuplicateName; error->what = "#" + std::to_string(inst.id) + " defined twice"; }
+      return Status::DuplicateName;
+    }
+  }
+  std::vector<uint64_t> refs;
+  for (const Instance& inst : instances) {
+    refs.clear();
+    CollectReferences(inst, refs);
+    for (uint64_t r : refs) {
+      if (!names.count(r)) {
+        if (error) { error->status = Status::DanglingReference; error->what = "#" + std::to_string(r) + " is not defined"; }
+        return Status::DanglingReference;
+      }
+    }
+  }
+  return Status::Ok;
+}
+
+template <typename Body>
+Status Run(Source& source, const Limits& limits, Error* error, Body body) {
+  Parser p(source, limits);
+  try {
+    body(p);
+  } catch (const Failure& f) {
+    if (error) {
+      error->status = f.status;
+      error->what = f.what;
+      error->line = p.line();
+    }
+    return f.status;
+  } catch (const std::bad_alloc&) {
+    if (error) { error->status = Status::TooLarge; error->what = "out of memory"; }
+    return Status::TooLarge;
+  }
+  return Status::Ok;
+}
+
+}  // namespace
+
+void CollectReferences(const Instance& instance, std::vector<uint64_t>& refs) {
+  std::vector<const Value*> stack;
+  for (auto it = instance.records.rbegin(); it != instance.records.rend(); ++it)
+    for (auto p = it->params.rbegin(); p != it->params.rend(); ++p) stack.push_back(&*p);
+  while (!stack.empty()) {
+    const Value* v = stack.back();
+    stack.pop_back();
+    if (v->kind == Value::Kind::Ref) refs.push_back(v->ref);
+    for (auto p = v->items.rbegin(); p != v->items.rend(); ++p) stack.push_back(&*p);
+  }
+}
+
+Status ReadFile(Source& source, File& file, Error* error, const Limits& limits) {
+  file = File();
+  Status s = Run(source, limits, error, [&](Parser& p) { p.File(file); });
+  if (s != Status::Ok) return s;
+  return CheckNames(file.instances, error);
+}
+
+Status ReadInstances(Source& source, std::vector<Instance>& instances, Error* error, const Limits& limits) {
+  instances.clear();
+  Status s = Run(source, limits, error, [&](Parser& p) { p.Instances(instances); });
+  if (s != Status::Ok) return s;
+  return CheckNames(instances, error);
+}
+
+}  // namespace p21

@@ -1,0 +1,422 @@
+// The STEP translator: options, reading into kernel parts, writing from them.
+#include "kqstep.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "P21Model.h"
+
+namespace {
+
+const char kLibrary[] = "kqstep";
+const char kPayloadMagic[] = "KQSTEP-SHAPE 1\n";
+
+void JournalLine(const std::string& entry) { KqJournal_Record(kLibrary, entry.c_str()); }
+
+struct Options {
+  bool readClassVISolids = true;
+  bool readClassVFacetedSolids = true;
+  bool readClassIVSurfaces = true;
+  bool readClassIIIWires = true;
+  bool readClassIIWires = true;
+  bool readClassIISurfaces = true;
+  bool readClassVIAsTrimStitch = false;
+  bool productDefBasedRead = true;
+  bool sewFaces = true;
+  bool idAttribsTransfer = false;
+  bool productId1stField = true;
+  bool sewWithRollBack = true;
+  bool overrideFaceColor = false;
+  bool healBody = true;
+  bool mergeTopology = true;
+  bool fixFaFa = true;
+  bool readFreePoints = true;
+  bool angleAsDegree = true;
+  bool stepToKqAttrib = false;
+  bool convSolidToSolid = true;
+  bool convSolidToClassIVFaces = false;
+  bool convSolidToClassIIIWires = false;
+  bool convSolidToClassIIFaces = false;
+  bool convSolidToClassIIWires = false;
+  bool convTrimToClassIVFaces = true;
+  bool convTrimToClassIIIWires = false;
+  bool convTrimToClassIIFaces = false;
+  bool convTrimToClassIIWires = false;
+  bool convWireToClassIIIWires = false;
+  bool convWireToClassIIWires = true;
+  bool writeAP214 = false;
+  bool assemAsContextDep = true;
+  StepWriteUnit writeUnit = metres;
+  bool kqToStepAttrib = false;
+  bool kqToStepNameAttrib = false;
+  bool layerAttrib = false;
+  bool stringsAreLocale = false;
+  std::string author, organisation, program, timeStamp, fileDesc;  // UTF-8
+};
+
+Options& TheOptions() {
+  static Options* options = new Options;  // lives as long as the process
+  return *options;
+}
+
+struct Injected {
+  int code = 0;
+  int count = 0;
+};
+std::map<std::string, Injected>& Injections() {
+  static auto* injections = new std::map<std::string, Injected>;
+  return *injections;
+}
+bool TakeInjected(const char* function, int& code) {
+  auto it = Injections().find(function);
+  if (it == Injections().end() || it->second.count <= 0) return false;
+  code = it->second.code;
+  if (--it->second.count == 0) Injections().erase(it);
+  return true;
+}
+
+bool Set(bool& field, bool value, const char* name) {
+  field = value;
+  JournalLine(std::string(name) + (value ? "(true)" : "(false)"));
+  return true;
+}
+bool Get(bool field, bool& value) {
+  value = field;
+  return true;
+}
+
+std::string Utf8FromWide(const wchar_t* text, int length = -1) {
+  if (!text) return std::string();
+  int n = WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
+  if (n <= 0) return std::string();
+  std::string out(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text, length, &out[0], n, nullptr, nullptr);
+  if (length < 0) out.resize(static_cast<size_t>(n - 1));
+  return out;
+}
+
+std::string Utf8FromAnsi(const char* text) {
+  if (!text || !*text) return std::string();
+  int n = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+  if (n <= 0) return std::string();
+  std::wstring wide(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, text, -1, &wide[0], n);
+  return Utf8FromWide(wide.c_str());
+}
+
+bool SetText(std::string& field, const char* text, const char* name) {
+  field = Utf8FromAnsi(text);
+  JournalLine(std::string(name) + "(\"" + (text ? text : "") + "\")");
+  return true;
+}
+
+class FileSource : public p21::Source {
+ public:
+  explicit FileSource(HANDLE file) : file_(file) {}
+  size_t Read(char* buffer, size_t size) override {
+    DWORD got = 0;
+    DWORD want = size > 0x100000 ? 0x100000 : static_cast<DWORD>(size);
+    if (!ReadFile(file_, buffer, want, &got, nullptr)) {
+      failed_ = true;
+      return 0;
+    }
+    return got;
+  }
+  bool Failed() const override { return failed_; }
+ private:
+  HANDLE file_;
+  bool failed_ = false;
+};
+
+// Body type and the read option that admits a shape representation.
+struct ShapeKind {
+  const char* representation;
+  int bodyType;
+  bool Options::*readOption;
+};
+const ShapeKind kShapeKinds[] = {
+    {"ADVANCED_BREP_SHAPE_REPRESENTATION", QK_BODY_type_solid, &Options::readClassVISolids},
+    {"FACETED_BREP_SHAPE_REPRESENTATION", QK_BODY_type_solid, &Options::readClassVFacetedSolids},
+    {"MANIFOLD_SURFACE_SHAPE_REPRESENTATION", QK_BODY_type_sheet, &Options::readClassIVSurfaces},
+    {"EDGE_BASED_WIREFRAME_SHAPE_REPRESENTATION", QK_BODY_type_wire, &Options::readClassIIIWires},
+    {"GEOMETRICALLY_BOUNDED_WIREFRAME_SHAPE_REPRESENTATION", QK_BODY_type_wire, &Options::readClassIIWires},
+    {"GEOMETRICALLY_BOUNDED_SURFACE_SHAPE_REPRESENTATION", QK_BODY_type_sheet, &Options::readClassIISurfaces},
+};
+
+const ShapeKind* KindOf(const std::string& representation) {
+  for (const ShapeKind& k : kShapeKinds)
+    if (representation == k.representation) return &k;
+  return nullptr;
+}
+
+std::string FileNameOf(const wchar_t* path) {
+  const wchar_t* name = path;
+  for (const wchar_t* p = path; *p; ++p)
+    if (*p == L'\\' || *p == L'/' || *p == L':') name = p + 1;
+  return Utf8FromWide(name);
+}
+
+std::string Hex(int code) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%X", static_cast<unsigned>(code));
+  return text;
+}
+
+void DeleteParts(std::vector<QK_PART_t>& parts) {
+  if (!parts.empty()) QK_ENTITY_delete(static_cast<int>(parts.size()), parts.data());
+  parts.clear();
+}
+
+}  // namespace
+
+KqStepApi::KqStepApi() : KqTranslatorBase(kLibrary), m_callback(nullptr) { JournalLine("KqStepApi()"); }
+
+KqStepApi::~KqStepApi() { JournalLine("~KqStepApi()"); }
+
+int KqStepApi::SetStatusCallBack(KQSTEP_StatusCallBack callback) {
+  int code = 0;
+  if (!TakeInjected("SetStatusCallBack", code)) m_callback = callback;
+  JournalLine(std::string("SetStatusCallBack(") + (callback ? "callback" : "null") + ") -> " + std::to_string(code));
+  return code;
+}
+
+int KqStepApi::Read(const SPAIFile& file, int* count, QK_PART_t** parts) {
+  if (count) *count = 0;
+  if (parts) *parts = nullptr;
+  const wchar_t* path = file.GetPath();
+  int code = KQSTEP_RESULT_ok;
+  std::vector<QK_PART_t> made;
+  size_t found = 0;
+  if (m_callback) {
+    KQSTEP_Status status{0, 0, 0};
+    m_callback(&status);
+  }
+  if (!count || !parts || !path) {
+    code = KQSTEP_RESULT_failed;
+  } else {
+    HANDLE h = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+      code = KQSTEP_RESULT_cannot_open;
+    } else {
+      FileSource source(h);
+      p21::File model;
+      p21::Error error;
+      p21::Status status = p21::ReadFile(source, model, &error);
+      CloseHandle(h);
+      if (status != p21::Status::Ok) {
+        GetMessageHandler(false).Post(("line " + std::to_string(error.line) + ": " + error.what).c_str());
+        code = KQSTEP_RESULT_failed;
+      } else {
+        std::vector<p21::Shape> shapes = p21::SplitShapes(model);
+        found = shapes.size();
+        const Options& options = TheOptions();
+        bool leftOut = false;
+        for (const p21::Shape& shape : shapes) {
+          const ShapeKind* kind = KindOf(shape.representationType);
+          if (kind && !(options.*(kind->readOption))) {
+            leftOut = true;
+            continue;
+          }
+          std::string payload = kPayloadMagic;
+          for (const p21::Instance& instance : shape.instances) p21::WriteInstance(instance, payload);
+          QK_BODY_t body = 0;
+          if (QK_BODY_create(kind ? kind->bodyType : QK_BODY_type_general, QK_CLASS_body, payload.data(),
+                             static_cast<int>(payload.size()), &body) != 0) {
+            code = KQSTEP_RESULT_failed;
+            break;
+          }
+          made.push_back(body);
+        }
+        if (code == KQSTEP_RESULT_ok) {
+          if (shapes.empty()) code = KQSTEP_RESULT_no_shapes;
+          else if (leftOut) code = KQSTEP_RESULT_warning;
+        }
+      }
+    }
+  }
+  if (!made.empty() && (code == KQSTEP_RESULT_ok || code == KQSTEP_RESULT_warning)) {
+    void* memory = nullptr;
+    if (QK_MEMORY_alloc(made.size() * sizeof(QK_PART_t), &memory) == 0 && memory) {
+      std::memcpy(memory, made.data(), made.size() * sizeof(QK_PART_t));
+      *parts = static_cast<QK_PART_t*>(memory);
+      *count = static_cast<int>(made.size());
+      made.clear();
+    } else {
+      code = KQSTEP_RESULT_failed;
+    }
+  }
+  DeleteParts(made);
+  if (m_callback) {
+    KQSTEP_Status status{1, count ? *count : 0, static_cast<int>(found)};
+    m_callback(&status);
+  }
+  TakeInjected("Read", code);
+  JournalLine("Read(" + (path ? Utf8FromWide(path) : std::string("null")) + ") -> " + Hex(code) + " parts=" +
+          std::to_string(count ? *count : 0));
+  return code;
+}
+
+int KqStepApi::Write(int count, const QK_PART_t* parts, const SPAIFile& file) {
+  const wchar_t* path = file.GetPath();
+  int code = KQSTEP_RESULT_ok;
+  if (m_callback) {
+    KQSTEP_Status status{0, 0, count};
+    m_callback(&status);
+  }
+  int written = 0, skipped = 0;
+  p21::File model;
+  if (count <= 0 || !parts || !path || !*path) {
+    code = KQSTEP_RESULT_failed;
+  } else {
+    std::vector<char> payload;
+    for (int i = 0; i < count && code == KQSTEP_RESULT_ok; ++i) {
+      int size = 0;
+      if (!QK_ENTITY_is_live(parts[i]) || QK_BODY_ask_payload(parts[i], nullptr, 0, &size) != 0) {
+        code = KQSTEP_RESULT_bad_part;
+        break;
+      }
+      payload.assign(static_cast<size_t>(size), '\0');
+      if (size > 0) QK_BODY_ask_payload(parts[i], payload.data(), size, &size);
+      size_t magic = sizeof kPayloadMagic - 1;
+      std::vector<p21::Instance> instances;
+      bool ours = payload.size() >= magic && std::memcmp(payload.data(), kPayloadMagic, magic) == 0;
+      if (ours) {
+        p21::MemorySource source(payload.data() + magic, payload.size() - magic);
+        ours = p21::ReadInstances(source, instances, nullptr) == p21::Status::Ok;
+      }
+      if (!ours) {
+        ++skipped;  // a part that this translator did not make
+        continue;
+      }
+      p21::AppendRenumbered(instances, model.instances);
+      ++written;
+    }
+    if (code == KQSTEP_RESULT_ok && written == 0) code = KQSTEP_RESULT_failed;
+  }
+  if (code == KQSTEP_RESULT_ok) {
+    const Options& options = TheOptions();
+    p21::Header& h = model.header;
+    h.description = {options.fileDesc};
+    h.implementationLevel = "2;1";
+    h.name = FileNameOf(path);
+    h.timeStamp = options.timeStamp;
+    h.author = {options.author};
+    h.organization = {options.organisation};
+    h.preprocessorVersion = "kqstep 1.0";
+    h.originatingSystem = options.program;
+    h.authorization = "";
+    h.schemas = {options.writeAP214 ? "AUTOMOTIVE_DESIGN { 1 0 10303 214 1 1 1 1 }" : "CONFIG_CONTROL_DESIGN"};
+    std::string text = p21::WriteFileText(model);
+    HANDLE h2 = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h2 == INVALID_HANDLE_VALUE) {
+      code = KQSTEP_RESULT_cannot_open;
+    } else {
+      DWORD done = 0;
+      bool ok = WriteFile(h2, text.data(), static_cast<DWORD>(text.size()), &done, nullptr) && done == text.size();
+      CloseHandle(h2);
+      if (!ok) {
+        DeleteFileW(path);
+        code = KQSTEP_RESULT_cannot_open;
+      } else if (skipped) {
+        code = KQSTEP_RESULT_warning;
+      }
+    }
+  }
+  if (m_callback) {
+    KQSTEP_Status status{1, written, count};
+    m_callback(&status);
+  }
+  TakeInjected("Write", code);
+  JournalLine("Write(" + std::to_string(count) + ", " + (path ? Utf8FromWide(path) : std::string("null")) + ") -> " +
+          Hex(code) + " written=" + std::to_string(written));
+  return code;
+}
+
+#define KQSTEP_SETTER(name, field) \
+  bool KQSTEP_OPTION::KQSTEP_Set##name(bool value) { return Set(TheOptions().field, value, "KQSTEP_Set" #name); }
+#define KQSTEP_GETTER(name, field) \
+  bool KQSTEP_OPTION::KQSTEP_Get##name(bool& value) { return Get(TheOptions().field, value); }
+#define KQSTEP_BOTH(name, field) KQSTEP_SETTER(name, field) KQSTEP_GETTER(name, field)
+
+KQSTEP_BOTH(ReadClassVISolids, readClassVISolids)
+KQSTEP_BOTH(ReadClassVFacetedSolids, readClassVFacetedSolids)
+KQSTEP_BOTH(ReadClassIVSurfaces, readClassIVSurfaces)
+KQSTEP_BOTH(ReadClassIIIWires, readClassIIIWires)
+KQSTEP_BOTH(ReadClassIIWires, readClassIIWires)
+KQSTEP_BOTH(ReadClassIISurfaces, readClassIISurfaces)
+KQSTEP_BOTH(ReadClassVIAsTrimStitch, readClassVIAsTrimStitch)
+KQSTEP_BOTH(ProductDefBasedRead, productDefBasedRead)
+KQSTEP_BOTH(SewFaces, sewFaces)
+KQSTEP_BOTH(IdAttribsTransferOption, idAttribsTransfer)
+KQSTEP_BOTH(HealBody, healBody)
+KQSTEP_SETTER(StepToKqAttribTransfOpt, stepToKqAttrib)
+KQSTEP_BOTH(ConvSolidToSolid, convSolidToSolid)
+KQSTEP_BOTH(ConvSolidToClassIVFaces, convSolidToClassIVFaces)
+KQSTEP_BOTH(ConvSolidToClassIIIWires, convSolidToClassIIIWires)
+KQSTEP_BOTH(ConvSolidToClassIIFaces, convSolidToClassIIFaces)
+KQSTEP_BOTH(ConvSolidToClassIIWires, convSolidToClassIIWires)
+KQSTEP_BOTH(ConvTrimToClassIVFaces, convTrimToClassIVFaces)
+KQSTEP_BOTH(ConvWireToClassIIIWires, convWireToClassIIIWires)
+KQSTEP_BOTH(WriteAP214, writeAP214)
+KQSTEP_BOTH(WriteAssemAsContextDepShpRep, assemAsContextDep)
+KQSTEP_SETTER(KqToStepAttribTransfOpt, kqToStepAttrib)
+KQSTEP_BOTH(KqToStepNameAttribTransfOpt, kqToStepNameAttrib)
+KQSTEP_SETTER(KqToStepStringsAreLocale, stringsAreLocale)
+KQSTEP_GETTER(ProductId1stField, productId1stField)
+KQSTEP_GETTER(SewWithRollBack, sewWithRollBack)
+KQSTEP_GETTER(OverrideFaceColorWithBodyColor, overrideFaceColor)
+KQSTEP_GETTER(MergeTopology, mergeTopology)
+KQSTEP_GETTER(FixFaFaInconsistency, fixFaFa)
+KQSTEP_GETTER(ReadFreePoints, readFreePoints)
+KQSTEP_GETTER(InterpretAngleAsDegreeIfReqd, angleAsDegree)
+KQSTEP_GETTER(ConvTrimToClassIIIWires, convTrimToClassIIIWires)
+KQSTEP_GETTER(ConvTrimToClassIIFaces, convTrimToClassIIFaces)
+KQSTEP_GETTER(ConvTrimToClassIIWires, convTrimToClassIIWires)
+KQSTEP_GETTER(ConvWireToClassIIWires, convWireToClassIIWires)
+KQSTEP_GETTER(KqToStepToKqLayerAttribTransfOpt, layerAttrib)
+
+bool KQSTEP_OPTION::KQSTEP_GetKqToStepToKqAttribTransfOpt(bool& value) {
+  value = TheOptions().kqToStepAttrib && TheOptions().stepToKqAttrib;
+  return true;
+}
+
+bool KQSTEP_OPTION::KQSTEP_SetWriteUnit(StepWriteUnit unit) {
+  TheOptions().writeUnit = unit;
+  JournalLine("KQSTEP_SetWriteUnit(" + std::to_string(static_cast<int>(unit)) + ")");
+  return true;
+}
+bool KQSTEP_OPTION::KQSTEP_GetWriteUnit(StepWriteUnit& unit) {
+  unit = TheOptions().writeUnit;
+  return true;
+}
+
+bool KQSTEP_OPTION::KQSTEP_SetAuthorName(const char* text) { return SetText(TheOptions().author, text, "KQSTEP_SetAuthorName"); }
+bool KQSTEP_OPTION::KQSTEP_SetOrganisationName(const char* text) {
+  return SetText(TheOptions().organisation, text, "KQSTEP_SetOrganisationName");
+}
+bool KQSTEP_OPTION::KQSTEP_SetProgramName(const char* text) { return SetText(TheOptions().program, text, "KQSTEP_SetProgramName"); }
+bool KQSTEP_OPTION::KQSTEP_SetTimeStamp(const char* text) { return SetText(TheOptions().timeStamp, text, "KQSTEP_SetTimeStamp"); }
+bool KQSTEP_OPTION::KQSTEP_SetFileDesc(const char* text) { return SetText(TheOptions().fileDesc, text, "KQSTEP_SetFileDesc"); }
+
+extern "C" {
+
+const char* kqstep_option_enum(int unit) {
+  static const char* const names[] = {"metres", "mms", "cms", "inches", "others", "unset"};
+  return unit >= 0 && unit < 6 ? names[unit] : "unknown";
+}
+
+void KQSTEP_DEBUG_set_result(const char* function, int code, int count) {
+  if (!function) return;
+  if (count <= 0) Injections().erase(function);
+  else Injections()[function] = Injected{code, count};
+}
+
+void KQSTEP_DEBUG_reset_options(void) { TheOptions() = Options(); }
+
+}  // extern "C"

@@ -1,0 +1,235 @@
+// Reading and writing of exchange structures by the STEP stand-in's core.
+#include "P21Model.h"
+
+#include <gtest/gtest.h>
+
+using namespace p21;
+
+namespace {
+
+const char kSample[] =
+    "ISO-10303-21;\n"
+    "HEADER;\n"
+    "/* a comment */\n"
+    "FILE_DESCRIPTION(('two blocks'),'2;1');\n"
+    "FILE_NAME('blocks.stp','2026-01-02T03:04:05',('Ann O''Hara'),('Works \\X\\E9t\\X2\\4E2D\\X0\\'),\n"
+    "  'pre 1','Source CAD 9','');\n"
+    "FILE_SCHEMA(('AUTOMOTIVE_DESIGN { 1 0 10303 214 1 1 1 1 }'));\n"
+    "ENDSEC;\n"
+    "DATA;\n"
+    "#10=(GEOMETRIC_REPRESENTATION_CONTEXT(3)GLOBAL_UNIT_ASSIGNED_CONTEXT((#11))REPRESENTATION_CONTEXT('ctx','3D'));\n"
+    "#11=(LENGTH_UNIT()NAMED_UNIT(*)SI_UNIT(.MILLI.,.METRE.));\n"
+    "#20=CARTESIAN_POINT('',(0.,0.,0.));\n"
+    "#21=CARTESIAN_POINT('',(1.5E-3,-2.,3.));\n"
+    "#30=MANIFOLD_SOLID_BREP('block a',#31);\n"
+    "#31=CLOSED_SHELL('',(#20,#21));\n"
+    "#32=MANIFOLD_SOLID_BREP('block b',#33);\n"
+    "#33=CLOSED_SHELL('',(#21));\n"
+    "#40=ADVANCED_BREP_SHAPE_REPRESENTATION('part a',(#30),#10);\n"
+    "#41=advanced_brep_shape_representation('part b',(#32,#52),#10);\n"
+    "#50=SHAPE_REPRESENTATION('inner',(#20),#10);\n"
+    "#51=REPRESENTATION_MAP(#20,#50);\n"
+    "#52=MAPPED_ITEM('',#51,#20);\n"
+    "#60=PROPERTY_DEFINITION('',$,LENGTH_MEASURE(2.5));\n"
+    "#61=DESCRIPTIVE_REPRESENTATION_ITEM('bits',\"0F3\");\n"
+    "ENDSEC;\n"
+    "END-ISO-10303-21;\n";
+
+// Hands out one byte per call, to cross every buffer boundary.
+class TrickleSource : public Source {
+ public:
+  explicit TrickleSource(const std::string& text) : text_(text) {}
+  size_t Read(char* buffer, size_t size) override {
+    if (pos_ >= text_.size() || size == 0) return 0;
+    buffer[0] = text_[pos_++];
+    return 1;
+  }
+ private:
+  std::string text_;
+  size_t pos_ = 0;
+};
+
+class BrokenSource : public Source {
+ public:
+  size_t Read(char*, size_t) override { return 0; }
+  bool Failed() const override { return true; }
+};
+
+File Parse(const std::string& text) {
+  MemorySource src(text);
+  File f;
+  Error e;
+  EXPECT_EQ(Status::Ok, ReadFile(src, f, &e)) << e.what << " at line " << e.line;
+  return f;
+}
+
+}  // namespace
+
+TEST(P21Read, HeaderAndDataOfASampleFile) {
+  File f = Parse(kSample);
+  EXPECT_EQ("blocks.stp", f.header.name);
+  ASSERT_EQ(1u, f.header.author.size());
+  EXPECT_EQ("Ann O'Hara", f.header.author[0]);
+  ASSERT_EQ(1u, f.header.organization.size());
+  EXPECT_EQ("Works \xC3\xA9t\xE4\xB8\xAD", f.header.organization[0]);
+  EXPECT_EQ("Source CAD 9", f.header.originatingSystem);
+  EXPECT_EQ("2;1", f.header.implementationLevel);
+  ASSERT_EQ(1u, f.header.schemas.size());
+  ASSERT_EQ(15u, f.instances.size());
+  EXPECT_TRUE(f.instances[0].complex);
+  EXPECT_EQ(3u, f.instances[0].records.size());
+  EXPECT_EQ("ADVANCED_BREP_SHAPE_REPRESENTATION", f.instances[9].type());  // keywords folded to upper case
+  const Value& measure = f.instances[13].records[0].params[2];
+  EXPECT_EQ(Value::Kind::Typed, measure.kind);
+  EXPECT_EQ("LENGTH_MEASURE", measure.text);
+  EXPECT_EQ("2.5", measure.items.at(0).text);
+}
+
+TEST(P21Read, ByteAtATimeReadsTheSame) {
+  File whole = Parse(kSample);
+  TrickleSource src(kSample);
+  File f;
+  ASSERT_EQ(Status::Ok, ReadFile(src, f, nullptr));
+  EXPECT_EQ(WriteFileText(whole), WriteFileText(f));
+}
+
+TEST(P21Write, WrittenFileReadsBackUnchanged) {
+  File f = Parse(kSample);
+  std::string once = WriteFileText(f);
+  File again = Parse(once);
+  EXPECT_EQ(once, WriteFileText(again));
+  EXPECT_EQ(f.header.organization, again.header.organization);
+  EXPECT_NE(std::string::npos, once.find("#11=(LENGTH_UNIT()NAMED_UNIT(*)SI_UNIT(.MILLI.,.METRE.));"));
+  EXPECT_NE(std::string::npos, once.find("#61=DESCRIPTIVE_REPRESENTATION_ITEM('bits',\"0F3\");"));
+}
+
+TEST(P21Text, EncodingOfHeaderTexts) {
+  struct Case { const char* utf8; const char* encoded; } cases[] = {
+      {"Unknown", "'Unknown'"},
+      {"O'Brien", "'O''Brien'"},
+      {"C:\\temp\\a", "'C:\\\\temp\\\\a'"},
+      {"caf\xC3\xA9", "'caf\\X\\E9'"},
+      {"\xE4\xB8\xAD\xE6\x96\x87 x", "'\\X2\\4E2D6587\\X0\\ x'"},
+      {"a\xF0\x9F\x98\x80", "'a\\X4\\0001F600\\X0\\'"},
+      {"tab\there", "'tab\\X\\09here'"},
+      {"\xE9t\xE9", "'\\X\\E9t\\X\\E9'"},  // bytes that are no UTF-8 go as Latin-1
+      {"", "''"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.encoded, EncodeString(c.utf8)) << c.utf8;
+    std::string body(c.encoded + 1, std::char_traits<char>::length(c.encoded) - 2);
+    std::string back;
+    ASSERT_TRUE(DecodeString(body, back)) << c.encoded;
+    if (std::string(c.utf8) != "\xE9t\xE9") EXPECT_EQ(c.utf8, back) << c.encoded;
+    else EXPECT_EQ("\xC3\xA9t\xC3\xA9", back);
+  }
+}
+
+TEST(P21Text, DecodingOfControlDirectives) {
+  struct Case { const char* body; bool ok; const char* utf8; } cases[] = {
+      {"\\S\\)", true, "\xC2\xA9"},             // upper half of Latin-1
+      {"\\PA\\\\S\\)", true, "\xC2\xA9"},
+      {"\\X2\\D83DDE00\\X0\\", true, "\xF0\x9F\x98\x80"},  // surrogate pair
+      {"\\X2\\D83D\\X0\\", false, ""},
+      {"\\X2\\12\\X0\\", false, ""},
+      {"\\X\\G1", false, ""},
+      {"a\\b", false, ""},
+      {"a'b", false, ""},
+      {"\\X4\\00110000\\X0\\", false, ""},
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    EXPECT_EQ(c.ok, DecodeString(c.body, out)) << c.body;
+    if (c.ok) {
+      EXPECT_EQ(c.utf8, out) << c.body;
+    }
+  }
+}
+
+TEST(P21Read, FaultsAreReportedWithTheirLine) {
+  const std::string head = "ISO-10303-21;\nHEADER;\nENDSEC;\nDATA;\n";
+  const std::string tail = "ENDSEC;\nEND-ISO-10303-21;\n";
+  struct Case { std::string text; Status status; size_t line; } cases[] = {
+      {"", Status::Syntax, 1},
+      {"ISO-10303-21;\nHEADER;\nENDSEC;\n", Status::Syntax, 4},  // no DATA section
+      {head + "#1=A('x);\n" + tail, Status::Syntax, 5},            // unterminated string
+      {head + "#1=A(#2);\n" + tail, Status::DanglingReference, 0},
+      {head + "#1=A();\n#1=B();\n" + tail, Status::DuplicateName, 0},
+      {head + "#1=A(1,,2);\n" + tail, Status::Syntax, 5},
+      {head + "#1=A(.T);\n" + tail, Status::Syntax, 5},
+      {head + "#1=A(\"4F\");\n" + tail, Status::Syntax, 5},
+      {head + "#1=A(1.E);\n" + tail, Status::Syntax, 5},
+      {head + "#1=A(/x);\n" + tail, Status::Syntax, 5},
+      {head + "#0=A();\n" + tail, Status::Syntax, 5},
+      {head + "#1=A(B(1,2));\n" + tail, Status::Syntax, 5},
+      {head + "#1=A();\n" + tail + "#2=B();", Status::Syntax, 8},
+      {head + "#1=A(" + std::string(100, '(') + std::string(100, ')') + ");\n" + tail, Status::TooLarge, 5},
+      {head + "#99999999999999999999=A();\n" + tail, Status::TooLarge, 5},
+  };
+  for (const Case& c : cases) {
+    MemorySource src(c.text);
+    File f;
+    Error e;
+    EXPECT_EQ(c.status, ReadFile(src, f, &e)) << c.text;
+    if (c.line) {
+      EXPECT_EQ(c.line, e.line) << c.text;
+    }
+    EXPECT_FALSE(e.what.empty());
+  }
+}
+
+TEST(P21Read, LimitsBoundTheInput) {
+  std::string text = kSample;
+  Limits small;
+  small.maxTokenBytes = 8;
+  MemorySource a(text);
+  File f;
+  EXPECT_EQ(Status::TooLarge, ReadFile(a, f, nullptr, small));
+  Limits few;
+  few.maxInstances = 3;
+  MemorySource b(text);
+  EXPECT_EQ(Status::TooLarge, ReadFile(b, f, nullptr, few));
+  Limits tiny;
+  tiny.maxInputBytes = 100;
+  MemorySource c(text);
+  EXPECT_EQ(Status::TooLarge, ReadFile(c, f, nullptr, tiny));
+  BrokenSource broken;
+  EXPECT_EQ(Status::ReadError, ReadFile(broken, f, nullptr));
+}
+
+TEST(P21Shapes, OnePerTopLevelRepresentation) {
+  File f = Parse(kSample);
+  std::vector<Shape> shapes = SplitShapes(f);
+  ASSERT_EQ(2u, shapes.size());  // "inner" is reached through a mapped item
+  EXPECT_EQ("part a", shapes[0].name);
+  EXPECT_EQ("part b", shapes[1].name);
+  EXPECT_EQ("ADVANCED_BREP_SHAPE_REPRESENTATION", shapes[0].representationType);
+  // part a: the representation, its context with unit, solid, shell, two points.
+  EXPECT_EQ(7u, shapes[0].instances.size());
+  // part b: adds the inner representation, map and mapped item, no block a.
+  EXPECT_EQ(10u, shapes[1].instances.size());
+  for (const Shape& s : shapes) {
+    EXPECT_EQ(1u, s.instances[0].id);
+    EXPECT_EQ(s.representationType, s.instances[0].type());
+    // A shape stands alone: written and read back, every reference resolves.
+    std::string text;
+    for (const Instance& i : s.instances) WriteInstance(i, text);
+    MemorySource src(text);
+    std::vector<Instance> back;
+    Error e;
+    EXPECT_EQ(Status::Ok, ReadInstances(src, back, &e)) << e.what;
+    EXPECT_EQ(s.instances.size(), back.size());
+  }
+}
+
+TEST(P21Shapes, AppendedShapesKeepDistinctNames) {
+  File f = Parse(kSample);
+  std::vector<Shape> shapes = SplitShapes(f);
+  File out;
+  AppendRenumbered(shapes[0].instances, out.instances);
+  AppendRenumbered(shapes[1].instances, out.instances);
+  AppendRenumbered(shapes[0].instances, out.instances);
+  EXPECT_EQ(24u, out.instances.size());
+  File back = Parse(WriteFileText(out));
+  EXPECT_EQ(3u, SplitShapes(back).size());
+}
