@@ -1,0 +1,30 @@
+// Small services every conversion calls first.
+#pragma once
+
+#include <windows.h>
+#include <oleauto.h>
+
+#include "GUserText.h"
+
+// Size of the wide buffer AnsiToWide fills, terminator included.
+constexpr int kWideTextSize = 260;
+
+// E_INVALIDARG for a null BSTR; otherwise text takes the BSTR's characters
+// up to its first zero and the result is S_OK.
+HRESULT CopyBstrArgument(BSTR bstr, GUserText& text);
+
+// Converts a zero-terminated ANSI code page text into wide (kWideTextSize
+// characters): the whole text is converted, then cut to fit. False for a
+// null input, which leaves wide untouched.
+bool AnsiToWide(const char* narrow, wchar_t* wide);
+
+// The run-time library's locale from the thread's locale, all categories,
+// then ForceNumericLocaleC.
+void SetRuntimeLocaleFromThread();
+
+// The numeric category becomes "C" when the decimal point is not ".".
+void ForceNumericLocaleC();
+
+// "<English language>_<English country>.<ANSI code page>" of a locale; empty
+// when the platform gives none of them.
+GUserText RuntimeLocaleName(LCID locale);
