@@ -155,15 +155,18 @@ void GetProcessorName(wchar_t* out) {
                     KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
     return;
   wchar_t name[kReportTextSize] = {};
-  // One character stays free, so a value stored without terminator still
-  // ends within the buffer.
-  DWORD size = (kReportTextSize - 1) * sizeof(wchar_t);
+  DWORD size = sizeof name;
   DWORD type = 0;
   if (RegQueryValueExW(key, L"ProcessorNameString", nullptr, &type, reinterpret_cast<BYTE*>(name),
                        &size) != ERROR_SUCCESS ||
-      (type != REG_SZ && type != REG_EXPAND_SZ))
+      (type != REG_SZ && type != REG_EXPAND_SZ)) {
     name[0] = L'\0';
-  name[kReportTextSize - 1] = L'\0';
+  } else {
+    // A value stored without its terminator ends where the data ends, and
+    // never past the buffer.
+    DWORD end = size / sizeof(wchar_t);
+    name[end < kReportTextSize - 1 ? end : kReportTextSize - 1] = L'\0';
+  }
   CopyText(out, name);
   RegCloseKey(key);
 }

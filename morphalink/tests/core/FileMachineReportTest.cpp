@@ -245,3 +245,81 @@ TEST(ProcessorName, ReadFromTheRegistry) {
   EXPECT_LT(wcslen(out), static_cast<size_t>(kReportTextSize));
   EXPECT_STRNE(L"unchanged", out);
 }
+
+namespace {
+
+// Redirects HKEY_LOCAL_MACHINE to a scratch key for the lifetime.
+class MachineKeySandbox {
+ public:
+  MachineKeySandbox() {
+    RegDeleteTreeW(HKEY_CURRENT_USER, kRoot);
+    RegCreateKeyExW(HKEY_CURRENT_USER, kRoot, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &m_root, nullptr);
+    ok = m_root && RegOverridePredefKey(HKEY_LOCAL_MACHINE, m_root) == ERROR_SUCCESS;
+  }
+  ~MachineKeySandbox() {
+    RegOverridePredefKey(HKEY_LOCAL_MACHINE, nullptr);
+    if (m_root) RegCloseKey(m_root);
+    RegDeleteTreeW(HKEY_CURRENT_USER, kRoot);
+  }
+  bool SetProcessorName(const void* bytes, DWORD size, DWORD type = REG_SZ) {
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(m_root, L"HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0", 0, nullptr, 0,
+                        KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS)
+      return false;
+    LONG status = RegSetValueExW(key, L"ProcessorNameString", 0, type, static_cast<const BYTE*>(bytes), size);
+    RegCloseKey(key);
+    return status == ERROR_SUCCESS;
+  }
+  bool ok = false;
+
+ private:
+  static constexpr const wchar_t* kRoot = L"Software\\QuarlinTests\\MachineSandbox";
+  HKEY m_root = nullptr;
+};
+
+}  // namespace
+
+// The processor text stays within its buffer and terminated whatever the
+// registry holds.
+TEST(ProcessorName, BoundedAndTerminated) {
+  MachineKeySandbox sandbox;
+  ASSERT_TRUE(sandbox.ok);
+  wchar_t out[kReportTextSize];
+
+  wcscpy(out, L"unchanged");
+  GetProcessorName(out);  // no processor key: left as it was
+  EXPECT_STREQ(L"unchanged", out);
+
+  std::wstring name = L"Test CPU @ 3.00GHz";
+  ASSERT_TRUE(sandbox.SetProcessorName(name.c_str(), static_cast<DWORD>((name.size() + 1) * sizeof(wchar_t))));
+  GetProcessorName(out);
+  EXPECT_EQ(name, out);
+
+  // 259 characters stored without a terminator.
+  std::wstring full(259, L'p');
+  ASSERT_TRUE(sandbox.SetProcessorName(full.data(), static_cast<DWORD>(full.size() * sizeof(wchar_t))));
+  out[kReportTextSize - 1] = L'#';
+  GetProcessorName(out);
+  EXPECT_EQ(full, out);
+
+  // 260 characters without a terminator fill the buffer: Wine refuses the
+  // read (no room for its terminator), Windows hands them over; either way
+  // the text ends within the buffer.
+  std::wstring exact(260, L'e');
+  ASSERT_TRUE(sandbox.SetProcessorName(exact.data(), static_cast<DWORD>(exact.size() * sizeof(wchar_t))));
+  out[kReportTextSize - 1] = L'#';
+  GetProcessorName(out);
+  size_t length = wcsnlen(out, kReportTextSize);
+  EXPECT_LT(length, static_cast<size_t>(kReportTextSize));
+  EXPECT_EQ(0, exact.compare(0, length, out));
+
+  // Longer than the buffer, and a value of another type: empty.
+  std::wstring longer(300, L'q');
+  ASSERT_TRUE(sandbox.SetProcessorName(longer.c_str(), static_cast<DWORD>((longer.size() + 1) * sizeof(wchar_t))));
+  GetProcessorName(out);
+  EXPECT_STREQ(L"", out);
+  DWORD number = 7;
+  ASSERT_TRUE(sandbox.SetProcessorName(&number, sizeof number, REG_DWORD));
+  GetProcessorName(out);
+  EXPECT_STREQ(L"", out);
+}
