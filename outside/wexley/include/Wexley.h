@@ -100,4 +100,10 @@ WEXLEY_API int JGetQuarlinPreferenceDWORD(const wchar_t* name, DWORD* value, con
 // path becomes that file and the result is nonzero. Otherwise path is kept.
 WEXLEY_API int MakeLocalizedPath(GUserText* path, const wchar_t* fileName, const wchar_t* reserved, int flags);
 
+// The shared code's own, exported from this library (declared as the shared
+// headers declare them).
+DWORD JCheckRegDebugEntryDWORD(const wchar_t* valueName, DWORD value, const wchar_t* subkey, int create, int write,
+                               bool useCache);
+BOOL JFreeLibrary(HMODULE module);
+
 }  // extern "C"

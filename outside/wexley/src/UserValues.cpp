@@ -1,11 +1,12 @@
 // Per-user values under the product's version root.
 #include "Internal.h"
+#include "ProductRegistry.h"
 #include "Wexley.h"
 
 namespace wexley {
 
 std::wstring VersionKey(const wchar_t* subkey) {
-  std::wstring key = L"Software\\Brindlow\\Quarlin\\Version 221";
+  std::wstring key = GetProductVersionRoot();
   if (subkey && *subkey) {
     key += L"\\";
     key += subkey;

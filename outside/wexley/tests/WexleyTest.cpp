@@ -24,6 +24,7 @@ TEST(WexleyExports, EveryNameTheCallersImportIsExported) {
       "GetUseSystemLocale", "SetUseSystemLocale", "GetQuarlinUserLangID", "JGetOEMHelpMappingFile",
       "JGetOEMHelpURL", "JGetQuarlinCommonCurrentUserDWORD", "JGetQuarlinCommonCurrentUserDWORDEx",
       "JGetQuarlinCommonCurrentUserValue", "JGetQuarlinPreferenceDWORD", "MakeLocalizedPath",
+      "JCheckRegDebugEntryDWORD", "JFreeLibrary",
   };
   for (const char* name : names) EXPECT_NE(GetProcAddress(library, name), nullptr) << name;
   FreeLibrary(library);

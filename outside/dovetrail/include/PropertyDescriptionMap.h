@@ -1,0 +1,41 @@
+// Property descriptions keyed by label, as the generator builds them and the
+// settings library compares them. The map crosses the library boundary by
+// address: its element layout is fixed (152 bytes: key, canonical name,
+// label, property id, type).
+#pragma once
+#include <cwchar>
+#include <cstddef>
+#include <map>
+
+#include "GUserText.h"
+
+// Kind of a description's value.
+enum PropertyTypeEnum : int {
+  kPropertyTypeNumber = 0,
+  kPropertyTypeText = 1,
+  kPropertyTypeBoolean = 2,
+  kPropertyTypeDate = 3,
+  kPropertyTypeOther = 4,
+};
+
+struct PropertyDescriptionInfo {
+  GUserText canonicalName;
+  GUserText label;
+  unsigned int propId = 0;
+  int type = kPropertyTypeOther;
+};
+
+// _wcsicmp order of the labels.
+struct PropertyLabelLess {
+  bool operator()(const GUserText& a, const GUserText& b) const {
+    return _wcsicmp(static_cast<const wchar_t*>(a), static_cast<const wchar_t*>(b)) < 0;
+  }
+};
+
+typedef std::map<GUserText, PropertyDescriptionInfo, PropertyLabelLess> PropertyDescriptionMap;
+
+static_assert(sizeof(PropertyDescriptionMap::value_type) == 152, "element layout is fixed");
+static_assert(offsetof(PropertyDescriptionInfo, canonicalName) == 0 &&
+                  offsetof(PropertyDescriptionInfo, label) == 48 && offsetof(PropertyDescriptionInfo, propId) == 96 &&
+                  offsetof(PropertyDescriptionInfo, type) == 100,
+              "record layout is fixed");

@@ -1,0 +1,102 @@
+#include "Files.h"
+
+#include <shlobj.h>
+
+#include <algorithm>
+
+#include "FolderRemoval.h"
+
+namespace dovetrail {
+
+namespace {
+
+const size_t kMaxFileBytes = 64u << 20;
+const size_t kMaxFiles = 20000;
+
+bool Walk(FileOps& fs, const std::wstring& folder, const std::wstring& relative, std::vector<FileData>* files,
+          int depth) {
+  if (depth > 64) return false;
+  std::vector<FolderItem> items;
+  if (!fs.List(folder, &items)) return false;
+  for (const FolderItem& item : items) {
+    std::wstring path = folder + L"\\" + item.name;
+    std::wstring rel = relative.empty() ? item.name : relative + L"\\" + item.name;
+    if (item.kind == PathKind::kFolder) {
+      if (!Walk(fs, path, rel, files, depth + 1)) return false;
+    } else if (item.kind == PathKind::kFile) {
+      if (files->size() >= kMaxFiles) return false;
+      FileData data;
+      data.relative = rel;
+      if (!ReadWholeFile(path, kMaxFileBytes, &data.bytes)) return false;
+      files->push_back(std::move(data));
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ReadWholeFile(const std::wstring& path, size_t maxBytes, std::string* bytes) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  LARGE_INTEGER size;
+  bool ok = GetFileSizeEx(file, &size) && size.QuadPart >= 0 && static_cast<uint64_t>(size.QuadPart) <= maxBytes;
+  if (ok) {
+    bytes->assign(static_cast<size_t>(size.QuadPart), '\0');
+    size_t done = 0;
+    while (ok && done < bytes->size()) {
+      DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes->size() - done, 1u << 20)), got = 0;
+      ok = ReadFile(file, &(*bytes)[done], chunk, &got, nullptr) && got == chunk;
+      done += got;
+    }
+  }
+  CloseHandle(file);
+  return ok;
+}
+
+bool WriteWholeFile(const std::wstring& path, const std::string& bytes) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  size_t done = 0;
+  bool ok = true;
+  while (ok && done < bytes.size()) {
+    DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 20)), put = 0;
+    ok = WriteFile(file, bytes.data() + done, chunk, &put, nullptr) && put == chunk;
+    done += put;
+  }
+  if (!CloseHandle(file)) ok = false;
+  return ok;
+}
+
+bool CollectFiles(const std::wstring& folder, std::vector<FileData>* files) {
+  files->clear();
+  FileOps& fs = SystemFileOps();
+  PathKind kind = fs.Query(folder);
+  if (kind == PathKind::kMissing) return true;
+  if (kind != PathKind::kFolder) return false;
+  return Walk(fs, folder, L"", files, 0);
+}
+
+bool MakeFolders(const std::wstring& base, const std::wstring& relative) {
+  FileOps& fs = SystemFileOps();
+  std::wstring path = base;
+  if (fs.Query(base) == PathKind::kMissing) SHCreateDirectoryExW(nullptr, base.c_str(), nullptr);
+  size_t start = 0;
+  for (;;) {
+    PathKind kind = fs.Query(path);
+    if (kind == PathKind::kMissing) {
+      if (!CreateDirectoryW(path.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) return false;
+      if (fs.Query(path) != PathKind::kFolder) return false;
+    } else if (kind != PathKind::kFolder) {
+      return false;
+    }
+    if (start >= relative.size()) return true;
+    size_t end = relative.find(L'\\', start);
+    if (end == std::wstring::npos) end = relative.size();
+    path += L"\\" + relative.substr(start, end - start);
+    start = end + 1;
+  }
+}
+
+}  // namespace dovetrail

@@ -1,0 +1,43 @@
+// Removal of a folder tree that never leaves the tree: links inside are
+// removed as links, never followed. The file system is reached through
+// FileOps, so the rules can be tried against any tree.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace dovetrail {
+
+enum class PathKind { kMissing, kFile, kFolder, kFolderLink, kFileLink };
+
+struct FolderItem {
+  std::wstring name;
+  PathKind kind = PathKind::kFile;
+};
+
+class FileOps {
+ public:
+  virtual ~FileOps() = default;
+  virtual PathKind Query(const std::wstring& path) = 0;
+  // The items of a folder without "." and "..".
+  virtual bool List(const std::wstring& folder, std::vector<FolderItem>* items) = 0;
+  // A file or a file link (read-only files too).
+  virtual bool RemoveFile(const std::wstring& path) = 0;
+  // An empty folder, or a folder link itself.
+  virtual bool RemoveFolder(const std::wstring& path) = 0;
+};
+
+// The platform's file system.
+FileOps& SystemFileOps();
+
+// A full path below a root: "X:\name..." or "\\server\share\name...", with
+// "\" or "/" separators, no empty, ".", ".." part and no part ending in "."
+// or a blank; no device ("\\?\", "\\.\") paths.
+bool IsFullPathBelowRoot(const std::wstring& path);
+
+enum class RemoveResult { kRemoved, kAbsent, kRefused, kNotAFolder, kFailed };
+
+// Removes folder (with its contents when withContents is set); a folder link
+// is removed as a link. Every item that can be removed is removed.
+RemoveResult RemoveFolderTree(FileOps& fs, const std::wstring& folder, bool withContents);
+
+}  // namespace dovetrail

@@ -1,0 +1,243 @@
+#include "Settings.h"
+
+#include <windows.h>
+
+#include <vector>
+
+#include "Files.h"
+#include "FolderRemoval.h"
+#include "RegistryText.h"
+#include "UserRegistry.h"
+#include "Wexley.h"
+#include "Zip.h"
+
+namespace dovetrail {
+
+const SettingsGroup kSettingsGroups[4] = {
+    {1, 1, L"General", L"General", nullptr},
+    {2, 2, L"Customization", L"Customization", L"Customization"},
+    {3, 4, L"Templates", L"Templates", L"Templates"},
+    {4, 8, L"Libraries", L"Libraries", L"Libraries"},
+};
+
+namespace {
+
+const char kManifestName[] = "QZSettings.txt";
+const char kManifestHeader[] = "QZSETTINGS 1";
+const char kRegistryName[] = "registry.txt";
+const char kFilesFolder[] = "files";
+const size_t kMaxArchiveBytes = 256u << 20;
+
+std::wstring AppDataFolder() {
+  wchar_t buffer[1024] = {};
+  wchar_t* path = buffer;
+  if (FAILED(JGetQuarlinAppDataPath(&path)) || !path) return std::wstring();
+  return path;
+}
+
+std::string Utf8Path(const std::wstring& path) {
+  std::string out = ToUtf8(path);
+  for (char& c : out)
+    if (c == '\\') c = '/';
+  return out;
+}
+
+std::vector<std::string> ManifestGroups(const std::string& manifest, bool* valid) {
+  std::vector<std::string> groups;
+  *valid = false;
+  size_t start = 0;
+  bool header = false;
+  while (start < manifest.size()) {
+    size_t end = manifest.find('\n', start);
+    if (end == std::string::npos) return groups;
+    std::string line = manifest.substr(start, end - start);
+    start = end + 1;
+    if (!header) {
+      if (line != kManifestHeader) return groups;
+      header = true;
+    } else if (line.compare(0, 6, "group=") == 0) {
+      groups.push_back(line.substr(6));
+    } else {
+      return groups;
+    }
+  }
+  *valid = header;
+  return groups;
+}
+
+bool ApplyGroup(const SettingsGroup& group, const std::wstring& folder, const std::wstring& appData) {
+  std::wstring groupFolder = folder + L"\\" + group.name;
+  // Everything is read and checked before anything is changed.
+  std::vector<RegistryKeyData> keys;
+  if (group.subkey) {
+    std::string text;
+    std::wstring registryFile = groupFolder + L"\\registry.txt";
+    if (SystemFileOps().Query(registryFile) != PathKind::kFile) return false;
+    if (!ReadWholeFile(registryFile, kMaxArchiveBytes, &text) || !ParseRegistryText(text, &keys)) return false;
+  }
+  std::vector<FileData> files;
+  if (group.folder) {
+    if (!CollectFiles(groupFolder + L"\\files", &files)) return false;
+    if (appData.empty() && !files.empty()) return false;
+  }
+  bool ok = true;
+  if (group.subkey && !ApplyRegistryTree(ProductKey(group.subkey), keys)) ok = false;
+  if (group.folder && !files.empty()) {
+    std::wstring target = appData + L"\\" + group.folder;
+    for (const FileData& file : files) {
+      size_t slash = file.relative.rfind(L'\\');
+      std::wstring parent = slash == std::wstring::npos ? std::wstring() : file.relative.substr(0, slash);
+      if (!MakeFolders(target, parent) || SystemFileOps().Query(target + L"\\" + file.relative) == PathKind::kFileLink ||
+          !WriteWholeFile(target + L"\\" + file.relative, file.bytes))
+        ok = false;
+    }
+  }
+  return ok;
+}
+
+}  // namespace
+
+std::wstring ExtractionFolderOf(const std::wstring& archive) {
+  size_t slash = archive.find_last_of(L"\\/");
+  size_t dot = archive.rfind(L'.');
+  if (dot == std::wstring::npos || (slash != std::wstring::npos && dot < slash) || dot == slash + 1)
+    return archive + L"_unpacked";
+  return archive.substr(0, dot);
+}
+
+int SaveSettings(const std::wstring& archive, const bool wanted[4], int* flags) {
+  *flags = 0;
+  if (!IsFullPathBelowRoot(archive)) return 1;
+  std::wstring appData = AppDataFolder();
+  std::vector<ZipEntry> entries;
+  std::string manifest = std::string(kManifestHeader) + "\n";
+  for (const SettingsGroup& group : kSettingsGroups) {
+    if (!wanted[group.option - 1]) continue;
+    std::vector<ZipEntry> groupEntries;
+    std::string prefix = Utf8Path(group.name) + "/";
+    bool ok = true;
+    if (group.subkey) {
+      std::vector<RegistryKeyData> keys;
+      ok = CaptureRegistryTree(ProductKey(group.subkey), &keys);
+      groupEntries.push_back({prefix + kRegistryName, FormatRegistryText(keys)});
+    }
+    if (ok && group.folder) {
+      std::vector<FileData> files;
+      ok = !appData.empty() && CollectFiles(appData + L"\\" + group.folder, &files);
+      for (const FileData& file : files)
+        groupEntries.push_back({prefix + kFilesFolder + "/" + Utf8Path(file.relative), file.bytes});
+    }
+    if (!ok) {
+      *flags |= group.errorFlag;
+      continue;
+    }
+    manifest += "group=" + Utf8Path(group.name) + "\n";
+    for (ZipEntry& entry : groupEntries) entries.push_back(std::move(entry));
+  }
+  entries.insert(entries.begin(), ZipEntry{kManifestName, manifest});
+
+  // Written beside the archive first, so that a failed save leaves an
+  // existing archive as it was.
+  std::wstring temporary = archive + L".saving";
+  if (!WriteWholeFile(temporary, WriteZip(entries))) {
+    DeleteFileW(temporary.c_str());
+    return 1;
+  }
+  if (!MoveFileExW(temporary.c_str(), archive.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    DeleteFileW(temporary.c_str());
+    return 1;
+  }
+  return 0;
+}
+
+int UnpackSettings(const std::wstring& archive, std::wstring* folderOut) {
+  folderOut->clear();
+  if (!IsFullPathBelowRoot(archive)) return 1;
+  std::wstring folder = ExtractionFolderOf(archive);
+  if (!IsFullPathBelowRoot(folder)) return 1;
+  std::string bytes;
+  if (!ReadWholeFile(archive, kMaxArchiveBytes, &bytes)) return 1;
+  std::vector<ZipEntry> entries;
+  if (ReadZip(bytes, &entries) != ZipError::kNone) return 2;
+  bytes.clear();
+  // Entry names are checked by the reader; each becomes a path below the
+  // folder before anything is written. Only a settings archive is unpacked.
+  std::vector<std::pair<std::wstring, const ZipEntry*>> targets;
+  bool hasManifest = false;
+  for (const ZipEntry& entry : entries) {
+    std::wstring name;
+    if (!FromUtf8(entry.name, &name)) return 2;
+    for (wchar_t& c : name)
+      if (c == L'/') c = L'\\';
+    if (entry.name == kManifestName) hasManifest = true;
+    targets.emplace_back(name, &entry);
+  }
+  if (!hasManifest) return 2;
+
+  // Unpacked into a new folder of its own, which takes the place of the
+  // extraction folder only when everything is written; an existing
+  // extraction folder is replaced only when it holds unpacked settings.
+  wchar_t suffix[40];
+  swprintf(suffix, 40, L"~%lx%llx", GetCurrentProcessId(), static_cast<unsigned long long>(GetTickCount64()));
+  std::wstring staging = folder + suffix;
+  if (!CreateDirectoryW(staging.c_str(), nullptr)) return 3;
+  bool ok = true;
+  for (const auto& target : targets) {
+    std::wstring name = target.first;
+    bool isFolder = !name.empty() && name.back() == L'\\';
+    while (!name.empty() && name.back() == L'\\') name.pop_back();
+    size_t slash = name.rfind(L'\\');
+    std::wstring parent = isFolder ? name : (slash == std::wstring::npos ? std::wstring() : name.substr(0, slash));
+    if (!MakeFolders(staging, parent) || (!isFolder && !WriteWholeFile(staging + L"\\" + name, target.second->data))) {
+      ok = false;
+      break;
+    }
+  }
+  if (ok) {
+    switch (SystemFileOps().Query(folder)) {
+      case PathKind::kMissing:
+        break;
+      case PathKind::kFolder:
+        ok = SystemFileOps().Query(folder + L"\\QZSettings.txt") == PathKind::kFile &&
+             RemoveFolderTree(SystemFileOps(), folder, true) == RemoveResult::kRemoved;
+        break;
+      default:
+        ok = false;
+        break;
+    }
+  }
+  if (ok) ok = MoveFileW(staging.c_str(), folder.c_str()) != 0;
+  if (!ok) {
+    RemoveFolderTree(SystemFileOps(), staging, true);
+    return 3;
+  }
+  *folderOut = folder;
+  return 0;
+}
+
+int ApplySettings(const std::wstring& folder, const bool wanted[4], int* flags) {
+  *flags = 0;
+  int asked = 0;
+  for (const SettingsGroup& group : kSettingsGroups)
+    if (wanted[group.option - 1]) asked |= group.errorFlag;
+  std::string manifest;
+  bool valid = false;
+  std::vector<std::string> present;
+  if (IsFullPathBelowRoot(folder) && ReadWholeFile(folder + L"\\QZSettings.txt", 1 << 16, &manifest))
+    present = ManifestGroups(manifest, &valid);
+  if (!valid) {
+    *flags = asked;
+    return 1;
+  }
+  std::wstring appData = AppDataFolder();
+  for (const SettingsGroup& group : kSettingsGroups) {
+    if (!wanted[group.option - 1]) continue;
+    bool inArchive = false;
+    for (const std::string& name : present)
+      if (name == Utf8Path(group.name)) inArchive = true;
+    if (!inArchive || !ApplyGroup(group, folder, appData)) *flags |= group.errorFlag;
+  }
+  return 0;
+}
+
+}  // namespace dovetrail

@@ -1,0 +1,216 @@
+#include "Zip.h"
+
+#include <zlib.h>
+
+#include <cstring>
+
+namespace dovetrail {
+
+namespace {
+
+const uint32_t kLocalSignature = 0x04034b50;
+const uint32_t kCentralSignature = 0x02014b50;
+const uint32_t kEndSignature = 0x06054b50;
+const uint16_t kFlagUtf8 = 0x0800;
+const uint16_t kFlagEncrypted = 0x0001;
+const size_t kLocalHeaderSize = 30;
+const size_t kCentralHeaderSize = 46;
+const size_t kEndSize = 22;
+
+void Put16(std::string& out, uint16_t v) {
+  out.push_back(static_cast<char>(v & 0xFF));
+  out.push_back(static_cast<char>(v >> 8));
+}
+void Put32(std::string& out, uint32_t v) {
+  Put16(out, static_cast<uint16_t>(v & 0xFFFF));
+  Put16(out, static_cast<uint16_t>(v >> 16));
+}
+
+// Bounded little-endian reads from the archive bytes.
+class Bytes {
+ public:
+  explicit Bytes(const std::string& data) : data_(data) {}
+  size_t size() const { return data_.size(); }
+  bool Has(size_t offset, size_t count) const { return offset <= data_.size() && count <= data_.size() - offset; }
+  uint16_t U16(size_t offset) const {
+    return static_cast<uint16_t>(Byte(offset) | (Byte(offset + 1) << 8));
+  }
+  uint32_t U32(size_t offset) const { return U16(offset) | (static_cast<uint32_t>(U16(offset + 2)) << 16); }
+  std::string Slice(size_t offset, size_t count) const { return data_.substr(offset, count); }
+
+ private:
+  uint32_t Byte(size_t offset) const { return static_cast<unsigned char>(data_[offset]); }
+  const std::string& data_;
+};
+
+bool Inflate(const std::string& packed, size_t expected, std::string* out) {
+  out->assign(expected, '\0');
+  z_stream stream;
+  memset(&stream, 0, sizeof stream);
+  if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) return false;
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
+  stream.avail_in = static_cast<uInt>(packed.size());
+  char spare;
+  stream.next_out = expected ? reinterpret_cast<Bytef*>(&(*out)[0]) : reinterpret_cast<Bytef*>(&spare);
+  stream.avail_out = static_cast<uInt>(expected);
+  int rc = inflate(&stream, Z_FINISH);
+  bool ok = rc == Z_STREAM_END && stream.total_out == expected;
+  inflateEnd(&stream);
+  return ok;
+}
+
+}  // namespace
+
+uint32_t Crc32(const std::string& data) {
+  return static_cast<uint32_t>(
+      crc32(0L, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
+}
+
+std::string WriteZip(const std::vector<ZipEntry>& entries) {
+  std::string out, central;
+  for (const ZipEntry& entry : entries) {
+    uint32_t crc = Crc32(entry.data);
+    uint32_t offset = static_cast<uint32_t>(out.size());
+    uint32_t size = static_cast<uint32_t>(entry.data.size());
+    Put32(out, kLocalSignature);
+    Put16(out, 20);  // version needed
+    Put16(out, kFlagUtf8);
+    Put16(out, 0);  // stored
+    Put16(out, 0);  // time
+    Put16(out, 0x21);  // date 1980-01-01
+    Put32(out, crc);
+    Put32(out, size);
+    Put32(out, size);
+    Put16(out, static_cast<uint16_t>(entry.name.size()));
+    Put16(out, 0);
+    out += entry.name;
+    out += entry.data;
+
+    Put32(central, kCentralSignature);
+    Put16(central, 20);  // made by
+    Put16(central, 20);
+    Put16(central, kFlagUtf8);
+    Put16(central, 0);
+    Put16(central, 0);
+    Put16(central, 0x21);
+    Put32(central, crc);
+    Put32(central, size);
+    Put32(central, size);
+    Put16(central, static_cast<uint16_t>(entry.name.size()));
+    Put16(central, 0);  // extra
+    Put16(central, 0);  // comment
+    Put16(central, 0);  // disk
+    Put16(central, 0);  // internal attributes
+    Put32(central, (!entry.name.empty() && entry.name.back() == '/') ? 0x10 : 0);
+    Put32(central, offset);
+    central += entry.name;
+  }
+  uint32_t centralOffset = static_cast<uint32_t>(out.size());
+  out += central;
+  Put32(out, kEndSignature);
+  Put16(out, 0);
+  Put16(out, 0);
+  Put16(out, static_cast<uint16_t>(entries.size()));
+  Put16(out, static_cast<uint16_t>(entries.size()));
+  Put32(out, static_cast<uint32_t>(central.size()));
+  Put32(out, centralOffset);
+  Put16(out, 0);
+  return out;
+}
+
+bool IsSafeEntryName(const std::string& name) {
+  if (name.empty() || name[0] == '/' || name[0] == '\\') return false;
+  size_t start = 0;
+  while (start < name.size()) {
+    size_t end = name.find_first_of("/\\", start);
+    bool last = end == std::string::npos;
+    if (last) end = name.size();
+    std::string part = name.substr(start, end - start);
+    if (part.empty() || part == "." || part == "..") return false;
+    for (unsigned char c : part)
+      if (c < 0x20 || c == ':' || c == 0x7F) return false;
+    // Windows drops trailing dots and blanks: "..." or ". " would name the parent.
+    if (part.back() == '.' || part.back() == ' ') return false;
+    if (last || end + 1 == name.size()) break;  // a final separator marks a folder
+    start = end + 1;
+  }
+  return true;
+}
+
+ZipError ReadZip(const std::string& archive, std::vector<ZipEntry>* entries, const ZipLimits& limits) {
+  entries->clear();
+  Bytes bytes(archive);
+  if (bytes.size() < kEndSize) return ZipError::kNotAnArchive;
+  // The end record sits in the last 22 + 65535 bytes.
+  size_t lowest = bytes.size() > kEndSize + 0xFFFF ? bytes.size() - kEndSize - 0xFFFF : 0;
+  size_t end = std::string::npos;
+  for (size_t at = bytes.size() - kEndSize + 1; at-- > lowest;) {
+    if (bytes.U32(at) == kEndSignature && at + kEndSize + bytes.U16(at + 20) == bytes.size()) {
+      end = at;
+      break;
+    }
+  }
+  if (end == std::string::npos) return ZipError::kNotAnArchive;
+  if (bytes.U16(end + 4) != 0 || bytes.U16(end + 6) != 0) return ZipError::kUnsupported;
+  size_t count = bytes.U16(end + 10);
+  if (bytes.U16(end + 8) != count) return ZipError::kUnsupported;
+  size_t centralSize = bytes.U32(end + 12);
+  size_t centralOffset = bytes.U32(end + 16);
+  if (count == 0xFFFF || centralOffset == 0xFFFFFFFF) return ZipError::kUnsupported;  // 64-bit archive
+  if (count > limits.maxEntries) return ZipError::kTooLarge;
+  if (!bytes.Has(centralOffset, centralSize) || centralOffset + centralSize > end) return ZipError::kDamaged;
+
+  std::vector<ZipEntry> out;
+  uint64_t total = 0;
+  size_t at = centralOffset;
+  for (size_t i = 0; i < count; ++i) {
+    if (!bytes.Has(at, kCentralHeaderSize) || at + kCentralHeaderSize > centralOffset + centralSize ||
+        bytes.U32(at) != kCentralSignature)
+      return ZipError::kDamaged;
+    uint16_t flags = bytes.U16(at + 8);
+    uint16_t method = bytes.U16(at + 10);
+    uint32_t crc = bytes.U32(at + 16);
+    size_t packedSize = bytes.U32(at + 20);
+    size_t size = bytes.U32(at + 24);
+    size_t nameLength = bytes.U16(at + 28);
+    size_t extraLength = bytes.U16(at + 30);
+    size_t commentLength = bytes.U16(at + 32);
+    size_t localOffset = bytes.U32(at + 42);
+    size_t next = at + kCentralHeaderSize + nameLength + extraLength + commentLength;
+    if (next > centralOffset + centralSize) return ZipError::kDamaged;
+    if (flags & kFlagEncrypted) return ZipError::kUnsupported;
+    if (method != 0 && method != 8) return ZipError::kUnsupported;
+    if (packedSize == 0xFFFFFFFF || size == 0xFFFFFFFF || localOffset == 0xFFFFFFFF) return ZipError::kUnsupported;
+    ZipEntry entry;
+    entry.name = bytes.Slice(at + kCentralHeaderSize, nameLength);
+    if (!IsSafeEntryName(entry.name)) return ZipError::kUnsafeName;
+    total += size;
+    if (total > limits.maxTotalBytes) return ZipError::kTooLarge;
+
+    // The local header must agree and its data must lie before the directory.
+    if (!bytes.Has(localOffset, kLocalHeaderSize) || bytes.U32(localOffset) != kLocalSignature)
+      return ZipError::kDamaged;
+    size_t localName = bytes.U16(localOffset + 26);
+    size_t localExtra = bytes.U16(localOffset + 28);
+    size_t dataOffset = localOffset + kLocalHeaderSize + localName + localExtra;
+    if (localName != nameLength || bytes.Slice(localOffset + kLocalHeaderSize, localName) != entry.name ||
+        bytes.U16(localOffset + 8) != method)
+      return ZipError::kDamaged;
+    if (!bytes.Has(dataOffset, packedSize) || dataOffset + packedSize > centralOffset) return ZipError::kDamaged;
+    std::string packed = bytes.Slice(dataOffset, packedSize);
+    if (method == 0) {
+      if (packedSize != size) return ZipError::kDamaged;
+      entry.data = std::move(packed);
+    } else if (size / 1032 > packedSize + 1 || !Inflate(packed, size, &entry.data)) {
+      // Deflate expands at most about 1032 times: a larger claim is false.
+      return ZipError::kDamaged;
+    }
+    if (Crc32(entry.data) != crc) return ZipError::kBadChecksum;
+    out.push_back(std::move(entry));
+    at = next;
+  }
+  *entries = std::move(out);
+  return ZipError::kNone;
+}
+
+}  // namespace dovetrail

@@ -1,0 +1,46 @@
+// Settings archives as ZIP files: a writer of stored entries and a bounded
+// reader of stored and deflated entries. No Windows calls.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace dovetrail {
+
+struct ZipEntry {
+  std::string name;  // UTF-8, "/" separated; a folder ends with "/"
+  std::string data;
+};
+
+// Limits of what a reader accepts.
+struct ZipLimits {
+  size_t maxEntries = 20000;
+  uint64_t maxTotalBytes = 256ull << 20;
+};
+
+uint32_t Crc32(const std::string& data);
+
+// The whole archive: local headers with stored data, the central directory
+// and its end record. Names are flagged UTF-8.
+std::string WriteZip(const std::vector<ZipEntry>& entries);
+
+enum class ZipError {
+  kNone,
+  kNotAnArchive,  // no end record
+  kDamaged,       // headers, offsets or sizes inconsistent, truncated data
+  kBadChecksum,
+  kUnsupported,   // method, encryption, multi-part or 64-bit archives
+  kTooLarge,
+  kUnsafeName,    // a name that would leave the extraction folder
+};
+
+// Reads every entry of archive; on any error nothing is handed out.
+ZipError ReadZip(const std::string& archive, std::vector<ZipEntry>* entries, const ZipLimits& limits = ZipLimits());
+
+// A relative name that stays inside the folder it is unpacked into: not
+// empty, no leading separator, no drive or stream colon, no "." or ".."
+// part, no empty part (a final "/" of a folder excepted), no control
+// character. "\" counts as a separator.
+bool IsSafeEntryName(const std::string& name);
+
+}  // namespace dovetrail
