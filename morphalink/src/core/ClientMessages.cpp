@@ -6,7 +6,6 @@ namespace {
 // The pointer is a view; the ClientSinkScope that bound it holds the
 // reference.
 IJTransMessage* g_clientSink = nullptr;
-HINSTANCE g_messageModule = nullptr;
 
 void Send(ULONG nID, const wchar_t* text, long bulk) {
   IJTransMessage* sink = g_clientSink;
@@ -41,7 +40,3 @@ ClientSinkScope::~ClientSinkScope() {
   g_clientSink = m_outer;
   if (m_sink) m_sink->Release();
 }
-
-void SetMessageModule(HINSTANCE module) { g_messageModule = module; }
-
-HINSTANCE GetMessageModule() { return g_messageModule; }

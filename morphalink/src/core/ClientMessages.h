@@ -64,10 +64,9 @@ class ClientSinkScope {
   HRESULT m_queryResult;
 };
 
-// The locale message library that numbered texts are loaded from; set once
-// at start-up (a null handle is kept as given).
-void SetMessageModule(HINSTANCE module);
-HINSTANCE GetMessageModule();
+// The locale message library that numbered texts are loaded from: the
+// handle the server module kept at start-up (defined there).
+HMODULE GetMessageModule();
 
 // Numbers of the texts in the locale message library.
 enum MessageNumber : unsigned int {

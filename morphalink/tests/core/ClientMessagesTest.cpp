@@ -92,13 +92,3 @@ TEST(ClientMessages, NestedConversionKeepsTheOuterSink) {
   EXPECT_EQ(1u, inner.refs());
   EXPECT_EQ(nullptr, GetClientSink());
 }
-
-TEST(ClientMessages, MessageModuleIsKeptAsGiven) {
-  HINSTANCE before = GetMessageModule();
-  SetMessageModule(nullptr);
-  EXPECT_EQ(nullptr, GetMessageModule());
-  HINSTANCE self = GetModuleHandleW(nullptr);
-  SetMessageModule(self);
-  EXPECT_EQ(self, GetMessageModule());
-  SetMessageModule(before);
-}
