@@ -323,3 +323,35 @@ TEST(ProcessorName, BoundedAndTerminated) {
   GetProcessorName(out);
   EXPECT_STREQ(L"", out);
 }
+
+// Runs in a copy of this program that Wine starts as an older Windows.
+TEST(ReportOnOlderWindows, DISABLED_NoVersionField) {
+  EXPECT_EQ(nullptr, MatchWindowsVersionRow());
+  wchar_t windows[kReportTextSize] = L"x";
+  EXPECT_FALSE(GetWindowsVersionName(windows));
+  EXPECT_STREQ(L"", windows);
+  Report report = RunReport(L"c:\\nowhere\\x.stp");
+  std::vector<ULONG> expected = kReportOrder;
+  expected.erase(expected.begin() + 6);  // 0x40000016
+  std::vector<ULONG> ids;
+  for (const LoggedMessage& m : report.messages) ids.push_back(m.nID);
+  EXPECT_EQ(expected, ids);
+}
+
+TEST(ReportFileAndMachine, OlderWindowsSendsNoVersionField) {
+  HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  if (!ntdll || !GetProcAddress(ntdll, "wine_get_version")) GTEST_SKIP() << "needs Wine's per-program version";
+  qztest::ScratchDir dir(L"xp");
+  wchar_t self[MAX_PATH];
+  ASSERT_NE(0u, GetModuleFileNameW(nullptr, self, MAX_PATH));
+  std::wstring copy = dir / L"report_older_windows.exe";
+  ASSERT_TRUE(CopyFileW(self, copy.c_str(), FALSE));
+  const wchar_t* key = L"Software\\Wine\\AppDefaults\\report_older_windows.exe";
+  ASSERT_EQ(ERROR_SUCCESS, RegSetKeyValueW(HKEY_CURRENT_USER, key, L"Version", REG_SZ, L"winxp64",
+                                           static_cast<DWORD>(sizeof(L"winxp64"))));
+  qztest::ProcessResult result = qztest::RunProcess(
+      copy, {L"--gtest_filter=ReportOnOlderWindows.*", L"--gtest_also_run_disabled_tests"});
+  RegDeleteTreeW(HKEY_CURRENT_USER, key);
+  EXPECT_EQ(0u, result.exitCode) << result.out;
+  EXPECT_NE(std::string::npos, result.out.find("[  PASSED  ] 1 test")) << result.out;
+}
