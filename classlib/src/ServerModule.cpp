@@ -22,6 +22,32 @@ HRESULT LoadOwnTypeLib(HINSTANCE instance, ITypeLib** typeLib, std::wstring* pat
   return LoadTypeLibEx(buffer, REGKIND_NONE, typeLib);
 }
 
+// Wine's type-library marshaller looks a library up with the neutral locale
+// only; a library of another locale is also entered under locale 0.
+std::wstring NeutralLocaleKey(const TLIBATTR& attributes) {
+  wchar_t guid[40];
+  StringFromGUID2(attributes.guid, guid, 40);
+  wchar_t key[96];
+  wsprintfW(key, L"TypeLib\\%s\\%x.%x\\0", guid, attributes.wMajorVerNum,
+            attributes.wMinorVerNum);
+  return key;
+}
+
+HRESULT RegisterNeutralLocale(const TLIBATTR& attributes, const std::wstring& path) {
+  if (attributes.lcid == 0) return S_OK;
+  std::wstring key = NeutralLocaleKey(attributes) + L"\\win64";
+  LONG status = RegSetKeyValueW(HKEY_CLASSES_ROOT, key.c_str(), nullptr, REG_SZ, path.c_str(),
+                                static_cast<DWORD>((path.size() + 1) * sizeof(wchar_t)));
+  return status == ERROR_SUCCESS ? S_OK : HRESULT_FROM_WIN32(status);
+}
+
+void UnregisterNeutralLocale(const TLIBATTR& attributes) {
+  if (attributes.lcid == 0) return;
+  std::wstring key = NeutralLocaleKey(attributes);
+  RegDeleteTreeW(HKEY_CLASSES_ROOT, key.c_str());
+  RegDeleteKeyW(HKEY_CLASSES_ROOT, key.c_str());
+}
+
 }  // namespace
 
 HRESULT GetModulePath(HINSTANCE instance, wchar_t* path, DWORD size) {
@@ -77,6 +103,12 @@ HRESULT LocalServerModule::RegisterServer() {
   HRESULT hr = LoadOwnTypeLib(instance_, &typeLib, &path);
   if (FAILED(hr)) return hr;
   hr = RegisterTypeLib(typeLib, &path[0], nullptr);
+  TLIBATTR* attributes = nullptr;
+  if (SUCCEEDED(hr)) hr = typeLib->GetLibAttr(&attributes);
+  if (SUCCEEDED(hr)) {
+    hr = RegisterNeutralLocale(*attributes, path);
+    typeLib->ReleaseTLibAttr(attributes);
+  }
   typeLib->Release();
   return hr;
 }
@@ -93,6 +125,7 @@ HRESULT LocalServerModule::UnregisterServer() {
   TLIBATTR* attributes = nullptr;
   hr = typeLib->GetLibAttr(&attributes);
   if (SUCCEEDED(hr)) {
+    UnregisterNeutralLocale(*attributes);
     hr = UnRegisterTypeLib(attributes->guid, attributes->wMajorVerNum, attributes->wMinorVerNum,
                            attributes->lcid, attributes->syskind);
     typeLib->ReleaseTLibAttr(attributes);

@@ -1,0 +1,81 @@
+// A client of the translation server for tests: registers the server,
+// creates its classes out of process, records every message the server
+// sends through IJTransMessage, and calls the methods early- and late-bound.
+#pragma once
+
+#include <windows.h>
+#include <ole2.h>
+
+#include <string>
+#include <vector>
+
+#include "Morphalink.h"
+
+namespace morphalink_test {
+
+struct LoggedMessage {
+  unsigned long nID;
+  bool hasText;        // false when the server passed a null BSTR
+  std::wstring text;
+  long bIsBulk;
+  long bCatia;
+};
+
+// The client object handed to Import and Export as pTransUnk.
+class RecordingSink : public IJTransMessage {
+ public:
+  // answerSink false: the object answers only IUnknown.
+  explicit RecordingSink(bool answerSink = true) : answerSink_(answerSink) {}
+
+  STDMETHODIMP QueryInterface(REFIID riid, void** object) override;
+  STDMETHODIMP_(ULONG) AddRef() override;
+  STDMETHODIMP_(ULONG) Release() override;
+  STDMETHODIMP LogMsg(unsigned long nID, BSTR bsMessage, long bIsBulk, long bCatia) override;
+
+  const std::vector<LoggedMessage>& messages() const { return messages_; }
+  ULONG refs() const { return refs_; }
+
+ private:
+  bool answerSink_;
+  ULONG refs_ = 1;  // the test's own reference; the object lives on its stack
+  std::vector<LoggedMessage> messages_;
+};
+
+// Runs Morphalink.exe with the arguments; the exit code (or ~0 on failure).
+DWORD RunServerSwitch(const std::wstring& arguments);
+
+// Creates a class of the server in its own process.
+HRESULT CreateServerObject(REFCLSID clsid, REFIID riid, void** object);
+
+struct TranslatorClassInfo {
+  const wchar_t* name;     // "Step3D"
+  const CLSID* clsid;
+  const IID* iid;
+};
+// Catia3D, Iges3D, ProE3D, Step3D.
+const std::vector<TranslatorClassInfo>& TranslatorClasses();
+
+// The seven arguments of Import and Export.
+struct ConversionArgs {
+  IUnknown* pTransUnk = nullptr;
+  long bIsPart = 0;
+  long bIsBulk = 0;
+  const wchar_t* config = nullptr;         // null passes a null BSTR
+  const wchar_t* foreign = nullptr;
+  const wchar_t* intermediate = nullptr;
+  const wchar_t* log = nullptr;
+};
+
+// The four interfaces share one method table; call through any of them.
+HRESULT EarlyImport(IUnknown* object, REFIID iid, const ConversionArgs& args);
+HRESULT EarlyExport(IUnknown* object, REFIID iid, const ConversionArgs& args);
+HRESULT EarlyGetPID(IUnknown* object, REFIID iid, int* pid);
+
+// Late-bound calls through IDispatch::Invoke (names resolved with
+// GetIDsOfNames). For Import and Export the result is the Invoke result,
+// with a method failure's code in *scode.
+HRESULT LateInvoke(IDispatch* object, const wchar_t* method, const ConversionArgs& args,
+                   HRESULT* scode);
+HRESULT LateGetPID(IDispatch* object, int* pid);
+
+}  // namespace morphalink_test

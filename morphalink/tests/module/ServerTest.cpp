@@ -1,0 +1,328 @@
+// The server out of process: registration switches and their registry keys,
+// activation of the four classes, argument checks, and the idle shutdown.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <ole2.h>
+
+#include <string>
+#include <vector>
+
+#include "Morphalink.h"
+#include "ServerClient.h"
+#include "testkit.h"
+
+using namespace morphalink_test;
+
+namespace {
+
+const wchar_t kAppId[] = L"{370C910C-4A23-4783-9BA8-C1BCF037B525}";
+
+std::wstring GuidText(const GUID& guid) {
+  wchar_t text[40];
+  StringFromGUID2(guid, text, 40);
+  return text;
+}
+
+bool KeyExists(const std::wstring& path) {
+  HKEY key;
+  if (RegOpenKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+    return false;
+  RegCloseKey(key);
+  return true;
+}
+
+// The REG_SZ value, or "<missing>".
+std::wstring ReadText(const std::wstring& path, const wchar_t* name) {
+  wchar_t buffer[1024];
+  DWORD size = sizeof(buffer), type = 0;
+  if (RegGetValueW(HKEY_CLASSES_ROOT, path.c_str(), name, RRF_RT_ANY, &type, buffer, &size) !=
+          ERROR_SUCCESS ||
+      type != REG_SZ)
+    return L"<missing>";
+  return buffer;
+}
+
+DWORD SubkeyCount(const std::wstring& path) {
+  HKEY key;
+  if (RegOpenKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return ~0u;
+  DWORD subkeys = 0, values = 0;
+  RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr,
+                   nullptr, nullptr, nullptr);
+  RegCloseKey(key);
+  return subkeys;
+}
+
+struct KeyValue {
+  std::wstring key;
+  const wchar_t* name;  // null: the default value
+  std::wstring value;
+};
+
+// Every key and value the registrar scripts write.
+std::vector<KeyValue> ScriptTable() {
+  std::wstring module = L"\"" + qztest::ProgramPath(L"Morphalink.exe") + L"\"";
+  std::vector<KeyValue> table = {
+      {std::wstring(L"AppID\\") + kAppId, nullptr, L"Morphalink"},
+      {L"AppID\\Morphalink.EXE", L"AppID", kAppId},
+  };
+  for (const TranslatorClassInfo& c : TranslatorClasses()) {
+    std::wstring name = c.name;
+    std::wstring clsid = GuidText(*c.clsid);
+    std::wstring cls = L"CLSID\\" + clsid;
+    std::vector<KeyValue> rows = {
+        {L"Morphalink." + name + L".1", nullptr, name + L" Class"},
+        {L"Morphalink." + name + L".1\\CLSID", nullptr, clsid},
+        {L"Morphalink." + name, nullptr, name + L" Class"},
+        {L"Morphalink." + name + L"\\CLSID", nullptr, clsid},
+        {cls, nullptr, name + L" Class"},
+        {cls, L"AppID", kAppId},
+        {cls + L"\\ProgID", nullptr, L"Morphalink." + name + L".1"},
+        {cls + L"\\VersionIndependentProgID", nullptr, L"Morphalink." + name},
+        {cls + L"\\LocalServer32", nullptr, module},
+    };
+    table.insert(table.end(), rows.begin(), rows.end());
+  }
+  return table;
+}
+
+std::wstring TypeLibKey() { return L"TypeLib\\" + GuidText(LIBID_MORPHALINKLib); }
+
+class ComTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr))); }
+  void TearDown() override { CoUninitialize(); }
+};
+
+using RegistrationTest = ComTest;
+
+TEST_F(RegistrationTest, RegServerWritesTheScriptsKeysAndTheTypeLibrary) {
+  ASSERT_EQ(0u, RunServerSwitch(L"/RegServer"));
+  for (const KeyValue& row : ScriptTable()) {
+    EXPECT_EQ(row.value, ReadText(row.key, row.name)) << row.key;
+  }
+  for (const TranslatorClassInfo& c : TranslatorClasses()) {
+    std::wstring cls = L"CLSID\\" + GuidText(*c.clsid);
+    EXPECT_EQ(3u, SubkeyCount(cls)) << c.name;  // ProgID, VersionIndependentProgID, LocalServer32
+    EXPECT_EQ(0u, SubkeyCount(std::wstring(L"Morphalink.") + c.name + L"\\CLSID"));
+    EXPECT_EQ(1u, SubkeyCount(std::wstring(L"Morphalink.") + c.name)) << c.name;  // no CurVer
+    for (const std::wstring& progId : {std::wstring(L"Morphalink.") + c.name,
+                                      std::wstring(L"Morphalink.") + c.name + L".1"}) {
+      CLSID resolved = {};
+      EXPECT_EQ(S_OK, CLSIDFromProgID(progId.c_str(), &resolved)) << progId;
+      EXPECT_TRUE(IsEqualCLSID(*c.clsid, resolved)) << progId;
+    }
+  }
+  EXPECT_TRUE(KeyExists(TypeLibKey() + L"\\1.0"));
+  ITypeLib* lib = nullptr;
+  ASSERT_EQ(S_OK, LoadRegTypeLib(LIBID_MORPHALINKLib, 1, 0, 0x409, &lib));
+  lib->Release();
+
+  // A second registration gives the same result (the class keys are
+  // rewritten from scratch).
+  EXPECT_EQ(0u, RunServerSwitch(L"-REGSERVER"));
+  EXPECT_EQ(3u, SubkeyCount(L"CLSID\\" + GuidText(CLSID_Step3D)));
+}
+
+TEST_F(RegistrationTest, UnregServerRemovesThemAndKeepsTheSharedRoots) {
+  ASSERT_EQ(0u, RunServerSwitch(L"/RegServer"));
+  ASSERT_EQ(0u, RunServerSwitch(L"/unregserver"));
+  for (const KeyValue& row : ScriptTable()) {
+    EXPECT_FALSE(KeyExists(row.key)) << row.key;
+  }
+  EXPECT_FALSE(KeyExists(TypeLibKey()));
+  EXPECT_TRUE(KeyExists(L"AppID"));
+  EXPECT_TRUE(KeyExists(L"CLSID"));
+  CLSID resolved;
+  EXPECT_NE(S_OK, CLSIDFromProgID(L"Morphalink.Step3D", &resolved));
+}
+
+// The server registered for the suite, removed after it.
+class ServerTest : public ComTest {
+ protected:
+  static void SetUpTestSuite() { registered_ = RunServerSwitch(L"/RegServer") == 0; }
+  static void TearDownTestSuite() { RunServerSwitch(L"/UnregServer"); }
+  void SetUp() override {
+    ComTest::SetUp();
+    ASSERT_TRUE(registered_);
+  }
+  static bool registered_;
+};
+bool ServerTest::registered_ = false;
+
+std::wstring ProcessImageName(DWORD pid) {
+  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+  if (!process) return L"";
+  wchar_t path[MAX_PATH];
+  DWORD size = MAX_PATH;
+  std::wstring name;
+  if (QueryFullProcessImageNameW(process, 0, path, &size)) {
+    name = path;
+    name = name.substr(name.find_last_of(L"\\/") + 1);
+  }
+  CloseHandle(process);
+  return name;
+}
+
+TEST_F(ServerTest, OneServerProcessServesAllFourClassesAndGetPIDNamesIt) {
+  std::vector<IDispatch*> objects;
+  int serverPid = 0;
+  for (const TranslatorClassInfo& c : TranslatorClasses()) {
+    IDispatch* object = nullptr;
+    ASSERT_EQ(S_OK, CreateServerObject(*c.clsid, *c.iid, reinterpret_cast<void**>(&object))) << c.name;
+    objects.push_back(object);
+
+    int pid = 0;
+    ASSERT_EQ(S_OK, LateGetPID(object, &pid)) << c.name;
+    EXPECT_NE(static_cast<int>(GetCurrentProcessId()), pid);
+    if (serverPid == 0) serverPid = pid;
+    EXPECT_EQ(serverPid, pid) << c.name;
+
+    // Early-bound, the parameter carries no direction: the call succeeds
+    // and the value stays in the server.
+    int early = -7;
+    EXPECT_EQ(S_OK, EarlyGetPID(object, *c.iid, &early)) << c.name;
+    EXPECT_EQ(-7, early) << c.name;
+  }
+  EXPECT_EQ(L"morphalink.exe", [&] {
+    std::wstring name = ProcessImageName(serverPid);
+    for (wchar_t& ch : name) ch = towlower(ch);
+    return name;
+  }());
+
+  // The interface map: IUnknown, IDispatch and the class's own only.
+  for (size_t i = 0; i < objects.size(); ++i) {
+    const IID* others[] = {&IID_ICatia3D, &IID_IIges3D, &IID_IProE3D, &IID_IStep3D};
+    for (const IID* other : others) {
+      void* p = nullptr;
+      HRESULT hr = objects[i]->QueryInterface(*other, &p);
+      if (other == TranslatorClasses()[i].iid) {
+        EXPECT_EQ(S_OK, hr);
+      } else {
+        EXPECT_EQ(E_NOINTERFACE, hr);
+      }
+      if (p) static_cast<IUnknown*>(p)->Release();
+    }
+  }
+  for (IDispatch* object : objects) object->Release();
+}
+
+TEST_F(ServerTest, LateBindingNamesAndTypeInformation) {
+  IDispatch* object = nullptr;
+  ASSERT_EQ(S_OK, CreateServerObject(CLSID_Iges3D, IID_IDispatch, reinterpret_cast<void**>(&object)));
+  struct Name {
+    const wchar_t* name;
+    HRESULT hr;
+    DISPID id;
+  } names[] = {{L"Import", S_OK, 1}, {L"Export", S_OK, 2}, {L"GetPID", S_OK, 3},
+               {L"getpid", S_OK, 3}, {L"LogMsg", DISP_E_UNKNOWNNAME, DISPID_UNKNOWN}};
+  for (const Name& n : names) {
+    LPOLESTR list[] = {const_cast<LPOLESTR>(n.name)};
+    DISPID id = 0;
+    EXPECT_EQ(n.hr, object->GetIDsOfNames(IID_NULL, list, 1, LOCALE_USER_DEFAULT, &id)) << n.name;
+    EXPECT_EQ(n.id, id) << n.name;
+  }
+  UINT count = 0;
+  EXPECT_EQ(S_OK, object->GetTypeInfoCount(&count));
+  EXPECT_EQ(1u, count);
+  ITypeInfo* info = nullptr;
+  ASSERT_EQ(S_OK, object->GetTypeInfo(0, LOCALE_USER_DEFAULT, &info));
+  BSTR help = nullptr;
+  info->GetDocumentation(MEMBERID_NIL, nullptr, &help, nullptr, nullptr);
+  EXPECT_STREQ(L"Iges3D Interface", help);
+  SysFreeString(help);
+  info->Release();
+
+  DISPPARAMS none = {nullptr, nullptr, 0, 0};
+  EXPECT_EQ(DISP_E_MEMBERNOTFOUND,
+            object->Invoke(99, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &none, nullptr,
+                           nullptr, nullptr));
+  object->Release();
+}
+
+TEST_F(ServerTest, ImportAndExportCheckTheirArgumentsEarlyAndLateBound) {
+  RecordingSink sink;
+  const ConversionArgs complete = {&sink, 1, 0, L"c:\\no\\options.ini", L"c:\\no\\part.x",
+                                   L"c:\\no\\part.xmt", L"c:\\no\\log.txt"};
+  struct Case {
+    const char* what;
+    ConversionArgs args;
+  };
+  std::vector<Case> missing;
+  missing.push_back({"client object", complete});
+  missing.back().args.pTransUnk = nullptr;
+  missing.push_back({"option file", complete});
+  missing.back().args.config = nullptr;
+  missing.push_back({"foreign file", complete});
+  missing.back().args.foreign = nullptr;
+  missing.push_back({"intermediate file", complete});
+  missing.back().args.intermediate = nullptr;
+  missing.push_back({"log file", complete});
+  missing.back().args.log = nullptr;
+
+  for (const TranslatorClassInfo& c : TranslatorClasses()) {
+    IDispatch* object = nullptr;
+    ASSERT_EQ(S_OK, CreateServerObject(*c.clsid, *c.iid, reinterpret_cast<void**>(&object)));
+    bool hasExport = std::wstring(c.name) != L"ProE3D";
+    for (const Case& m : missing) {
+      EXPECT_EQ(E_INVALIDARG, EarlyImport(object, *c.iid, m.args)) << c.name << " " << m.what;
+      HRESULT expected = hasExport ? E_INVALIDARG : S_OK;
+      EXPECT_EQ(expected, EarlyExport(object, *c.iid, m.args)) << c.name << " " << m.what;
+    }
+    // Late-bound, a null BSTR reaches the server as a non-null text, so only
+    // the missing client object can be told apart there.
+    HRESULT scode = S_OK;
+    EXPECT_EQ(DISP_E_EXCEPTION, LateInvoke(object, L"Import", missing[0].args, &scode)) << c.name;
+    EXPECT_EQ(E_INVALIDARG, scode) << c.name;
+    LateInvoke(object, L"Export", missing[0].args, &scode);
+    EXPECT_EQ(hasExport ? E_INVALIDARG : S_OK, scode) << c.name;
+    // Complete arguments pass the checks and reach the conversion.
+    EXPECT_NE(E_INVALIDARG, EarlyImport(object, *c.iid, complete)) << c.name;
+    if (hasExport) {
+      EXPECT_NE(E_INVALIDARG, EarlyExport(object, *c.iid, complete)) << c.name;
+    } else {
+      // The Pro/ENGINEER class has no export: it succeeds without looking.
+      EXPECT_EQ(S_OK, EarlyExport(object, *c.iid, ConversionArgs())) << c.name;
+    }
+    object->Release();
+    // The server holds no reference on the client object after a call.
+    EXPECT_EQ(1u, sink.refs()) << c.name;
+  }
+}
+
+// Waits for the process to end; its exit code, or ~0 on timeout.
+DWORD WaitForExit(HANDLE process, DWORD timeoutMs) {
+  if (WaitForSingleObject(process, timeoutMs) != WAIT_OBJECT_0) return ~0u;
+  DWORD code = ~0u;
+  GetExitCodeProcess(process, &code);
+  return code;
+}
+
+TEST_F(ServerTest, EndsAboutSixSecondsAfterTheLastReleaseAndARecreationRestartsThePeriod) {
+  IDispatch* object = nullptr;
+  ASSERT_EQ(S_OK, CreateServerObject(CLSID_Step3D, IID_IDispatch, reinterpret_cast<void**>(&object)));
+  int pid = 0;
+  ASSERT_EQ(S_OK, LateGetPID(object, &pid));
+  HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+  ASSERT_NE(nullptr, process);
+  object->Release();
+
+  // Within the idle period the same server answers a new creation.
+  Sleep(3000);
+  ASSERT_EQ(WAIT_TIMEOUT, WaitForSingleObject(process, 0));
+  ASSERT_EQ(S_OK, CreateServerObject(CLSID_Catia3D, IID_IDispatch, reinterpret_cast<void**>(&object)));
+  int again = 0;
+  ASSERT_EQ(S_OK, LateGetPID(object, &again));
+  EXPECT_EQ(pid, again);
+  object->Release();
+  DWORD released = GetTickCount();
+
+  // 5000 ms idle, then the revoke and a 1000 ms pause; a slow machine may
+  // take a few seconds more.
+  EXPECT_EQ(0u, WaitForExit(process, 20000));
+  DWORD elapsed = GetTickCount() - released;
+  EXPECT_GE(elapsed, 5500u);
+  EXPECT_LE(elapsed, 10000u);
+  CloseHandle(process);
+}
+
+}  // namespace
