@@ -3,6 +3,7 @@
 #include <string>
 
 #include "../../testing/SandboxRegistry.h"
+#include "GUserFileName.h"
 #include "Wexley.h"
 #include "testkit.h"
 
@@ -28,6 +29,59 @@ TEST(WexleyExports, EveryNameTheCallersImportIsExported) {
   };
   for (const char* name : names) EXPECT_NE(GetProcAddress(library, name), nullptr) << name;
   FreeLibrary(library);
+}
+
+TEST(WexleyExports, TextLibraryExportsTheClassMembersCallersImport) {
+  HMODULE library = LoadLibraryW(qztest::ProgramPath(L"wexley2.dll").c_str());
+  ASSERT_NE(library, nullptr);
+  const char* names[] = {
+      "_ZN13GUserFileNameC1ERK9GUserText", "_ZN13GUserFileNameD1Ev", "_ZNK13GUserFileName9ExtensionEi",
+      "_ZN9GUserTextC1Ev", "_ZN9GUserTextC1ERKS_", "_ZN9GUserTextC1EPKwii", "_ZN9GUserTextD1Ev",
+      "_ZN9GUserTextaSEPKw", "_ZNK9GUserText13IsEqualNoCaseERKS_", "_ZN9GUserText12FormatStringEP11HINSTANCE__jPKw",
+      "_ZN9GUserText18LoadStringResourceEP11HINSTANCE__j", "_ZN9GUserText7ReplaceEPKwS1_",
+  };
+  for (const char* name : names) EXPECT_NE(GetProcAddress(library, name), nullptr) << name;
+  FreeLibrary(library);
+}
+
+TEST(WexleyText, FileNameExtension) {
+  struct Case {
+    const wchar_t* name;
+    const wchar_t* withDot;
+    const wchar_t* withoutDot;
+  } cases[] = {
+      {L"C:\\Users\\me\\Settings.qzpref", L".qzpref", L"qzpref"},
+      {L"C:\\a.b\\archive", L"", L""},
+      {L"C:\\a.b/archive", L"", L""},
+      {L"archive.tar.gz", L".gz", L"gz"},
+      {L"archive", L"", L""},
+      {L"", L"", L""},
+      {L"C:\\dir\\name.", L".", L""},
+      {L"C:.qzpref", L".qzpref", L"qzpref"},
+  };
+  for (const Case& c : cases) {
+    GUserFileName name(GUserText(c.name));
+    EXPECT_STREQ(name.Extension(1), c.withDot) << c.name;
+    EXPECT_STREQ(name.Extension(0), c.withoutDot) << c.name;
+    EXPECT_STREQ(name, c.name);
+  }
+}
+
+TEST(WexleySharedCode, DebugValuesAndLibraryRelease) {
+  SandboxRegistry registry;
+  EXPECT_EQ(JCheckRegDebugEntryDWORD(L"ShowHelpID", 0, nullptr, 1, 0, true), 0u);
+  DWORD created = 7;
+  DWORD size = sizeof created;
+  ASSERT_EQ(RegGetValueW(HKEY_CURRENT_USER, Key(L"DEBUG").c_str(), L"ShowHelpID", RRF_RT_REG_DWORD, nullptr,
+                         &created, &size),
+            ERROR_SUCCESS);
+  EXPECT_EQ(created, 0u);
+  ASSERT_TRUE(SandboxRegistry::SetDword(Key(L"DEBUG").c_str(), L"ShowHelpID", 1));
+  EXPECT_EQ(JCheckRegDebugEntryDWORD(L"ShowHelpID", 0, nullptr, 1, 0, true), 1u);
+
+  HMODULE locale = AttachLocaleResDLL(GetModuleHandleW(nullptr), L"WexleyProbe.drx", 3, 0, 1);
+  ASSERT_NE(locale, nullptr);
+  EXPECT_TRUE(JFreeLibrary(locale));
 }
 
 TEST(WexleyLocale, MissingLibraryGivesNull) {
@@ -204,6 +258,94 @@ TEST(WexleyPaths, InstallationDocumentsAndApplicationData) {
   EXPECT_EQ(folder[2], L'\\');
   const std::wstring tail = L"\\Brindlow\\Quarlin\\Version 221";
   EXPECT_EQ(folder.compare(folder.size() - tail.size(), tail.size(), tail), 0) << folder;
+}
+
+TEST(WexleyPaths, ApplicationDataIsNeverARootOrRelativePath) {
+  SandboxRegistry registry;
+  const wchar_t kShellFolders[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+  ScratchDir dir(L"wxapp");
+  ASSERT_TRUE(SandboxRegistry::SetText(kShellFolders, L"AppData", dir.path()));
+  wchar_t* path = nullptr;
+  EXPECT_EQ(JGetQuarlinAppDataPath(&path), S_OK);  // a null pointer gets the library's text
+  ASSERT_NE(path, nullptr);
+  EXPECT_EQ(std::wstring(path), dir.path() + L"\\Brindlow\\Quarlin\\Version 221");
+
+  for (const wchar_t* base : {L"C:\\", L"relative\\folder", L"\\\\server"}) {
+    ASSERT_TRUE(SandboxRegistry::SetText(kShellFolders, L"AppData", base));
+    wchar_t buffer[1024] = {};
+    wchar_t* into = buffer;
+    EXPECT_EQ(JGetQuarlinAppDataPath(&into), E_FAIL) << base;
+    EXPECT_STREQ(buffer, L"") << base;
+  }
+}
+
+// A copy of the library in a folder of its own is an installation of its own.
+class CopiedInstallation {
+ public:
+  CopiedInstallation() : dir_(L"wxinst") {
+    qztest::CopyToFolder(qztest::ProgramPath(L"wexley.dll"), dir_.path());
+  }
+  ~CopiedInstallation() {
+    if (module_) FreeLibrary(module_);
+  }
+  void WriteSettings(const std::string& text) { qztest::WriteFileBytes(dir_ / L"QZInstall.ini", text); }
+  void Load() { module_ = LoadLibraryW((dir_ / L"wexley.dll").c_str()); }
+  template <typename T>
+  T Get(const char* name) {
+    return reinterpret_cast<T>(GetProcAddress(module_, name));
+  }
+  const ScratchDir& dir() const { return dir_; }
+
+ private:
+  ScratchDir dir_;
+  HMODULE module_ = nullptr;
+};
+
+TEST(WexleyInstallation, NoSettingsFileMeansNoOem) {
+  EXPECT_EQ(JIsOEMPresent(), 0);
+  EXPECT_EQ(JGetOEMApplicationName(), nullptr);
+  EXPECT_EQ(JGetOEMHelpMappingFile(), nullptr);
+  std::wstring url = L"preset";
+  JGetOEMHelpURL(1033, 100696, url);
+  EXPECT_EQ(url, L"");
+}
+
+TEST(WexleyInstallation, OemNameHelpMappingAndDefaultLanguage) {
+  SandboxRegistry registry;
+  CopiedInstallation install;
+  install.WriteSettings("[OEM]\r\nApplicationName=Acme CAD\r\nHelpMapping=AcmeHelp.ini\r\n"
+                        "[Language]\r\nDefault=1031\r\n");
+  install.Load();
+  auto isOem = install.Get<int (*)()>("JIsOEMPresent");
+  auto oemName = install.Get<const wchar_t* (*)()>("JGetOEMApplicationName");
+  auto mapping = install.Get<const wchar_t* (*)()>("JGetOEMHelpMappingFile");
+  auto helpUrl = install.Get<void (*)(LANGID, int, std::wstring&)>("JGetOEMHelpURL");
+  auto userLanguage = install.Get<LANGID (*)()>("GetQuarlinUserLangID");
+  ASSERT_TRUE(isOem && oemName && mapping && helpUrl && userLanguage);
+
+  EXPECT_NE(isOem(), 0);
+  ASSERT_NE(oemName(), nullptr);
+  EXPECT_STREQ(oemName(), L"Acme CAD");
+  EXPECT_EQ(mapping(), nullptr) << "the mapping file does not exist";
+  EXPECT_EQ(userLanguage(), 1031);
+
+  qztest::WriteFileBytes(install.dir() / L"AcmeHelp.ini", "[1031]\r\n100696=https://acme.example/de/home\r\n"
+                                                         "0=https://acme.example/de/\r\n");
+  ASSERT_NE(mapping(), nullptr);
+  EXPECT_EQ(std::wstring(mapping()), install.dir() / L"AcmeHelp.ini");
+  std::wstring url;
+  helpUrl(1031, 100696, url);
+  EXPECT_EQ(url, L"https://acme.example/de/home");
+  helpUrl(1031, 0, url);
+  EXPECT_EQ(url, L"https://acme.example/de/");
+  helpUrl(1031, 100697, url);
+  EXPECT_EQ(url, L"");
+  helpUrl(1033, 100696, url);
+  EXPECT_EQ(url, L"");
+
+  // A mapping outside the installation folder is not taken.
+  install.WriteSettings("[OEM]\r\nApplicationName=Acme CAD\r\nHelpMapping=..\\AcmeHelp.ini\r\n");
+  EXPECT_EQ(mapping(), nullptr);
 }
 
 TEST(WexleyPaths, LocalizedCopyOfAFileBesideTheProgram) {
