@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Installation.h"
 #include "testkit.h"
 
 namespace {
@@ -79,39 +80,39 @@ TEST(Tallowen, UsageTextAndExitCode) {
   EXPECT_TRUE(r.out.empty());
 }
 
-// Runs of the main sequence whose outcome does not depend on what the
-// steps find: only their results decide lines and exit code.
+// Runs of the main sequence whose outcome depends only on what the steps
+// return: the property system is the test double, nothing is registered,
+// and the program's temporary folder is empty.
 TEST(Tallowen, SequencesLinesAndExitCodes) {
+  tallowentest::ClearSchemaRegistrations();
+  tallowentest::Installation inst(tallowentest::Settings::kNone);
   struct Case {
     std::vector<std::wstring> args;
     DWORD exitCode;
-    std::vector<std::wstring> lines;  // exact lines when the step fails as E_NOTIMPL
+    std::vector<std::wstring> lines;
   };
-  const std::wstring unreg = L"Error: failed to UnregisterPropertySchema ";
   const std::wstring reg = L"Error: failed to RegisterPropertySchema ";
+  const std::wstring missing = L" schema: 80070002";
+  const std::wstring noProperties = L"Error: No properties found to generate schema from.";
   const Case cases[] = {
       {{L"/i"}, 0, {L"Error: no schema path specified."}},
       {{L"/x:anything", L"/q"}, 0, {}},
-      {{L"/i", L"/u"}, 13, {unreg + L"qzprops.propdesc schema: 80004001"}},
-      {{L"/i:D:\\Schemas", L"/u"}, 0, {unreg + L"D:\\Schemas\\qzprops.propdesc schema: 80004001"}},
-      {{L"/i:D:\\Schemas", L"/r"}, 0, {unreg + L"D:\\Schemas\\qzprops.propdesc schema: 80004001"}},
-      {{L"/i:D:\\Schemas\\"}, 13,
-       {unreg + L"D:\\Schemas\\qzprops.propdesc schema: 80004001",
-        reg + L"D:\\Schemas\\qzprops.propdesc schema: 80004001"}},
-      {{L"/i:D:\\Schemas\\My.propdesc"}, 13,
-       {unreg + L"D:\\Schemas\\My.propdesc schema: 80004001",
-        reg + L"D:\\Schemas\\My.propdesc schema: 80004001"}},
-      {{L"/i:D:\\Schemas\\My.PROPDESC", L"/u"}, 0,
-       {unreg + L"D:\\Schemas\\My.PROPDESC\\qzprops.propdesc schema: 80004001"}},
-      {{L"/i:C:\\Sch\u00e9mas\u4e2d\u6587", L"/u"}, 0,
-       {unreg + L"C:\\Sch\u00e9mas\u4e2d\u6587\\qzprops.propdesc schema: 80004001"}},
-      {{L"/p:seed.txt", L"/b"}, 13, {L"Error: failed to generate schema: 80004001"}},
-      {{L"-"}, 13, {L"Error: failed to generate schema: 80004001"}},
-      {{L"/r"}, 13, {L"Error: failed to register schema: 80004001"}},
-      {{L"/o:C:\\nowhere", L"/r", L"/b"}, 13, {L"Error: failed to register schema: 80004001"}},
+      // Nothing registered: unregistering finds nothing (S_FALSE).
+      {{L"/i", L"/u"}, 0, {}},
+      {{L"/i:D:\\Schemas", L"/u"}, 0, {}},
+      {{L"/i:D:\\Schemas", L"/r"}, 0, {}},
+      // The schema file does not exist: the property system's failure.
+      {{L"/i:D:\\Schemas\\"}, 13, {reg + L"D:\\Schemas\\qzprops.propdesc" + missing}},
+      {{L"/i:D:\\Schemas\\My.propdesc"}, 13, {reg + L"D:\\Schemas\\My.propdesc" + missing}},
+      {{L"/i:D:\\Schemas\\My.PROPDESC"}, 13, {reg + L"D:\\Schemas\\My.PROPDESC\\qzprops.propdesc" + missing}},
+      {{L"/i:C:\\Sch\u00e9mas\u4e2d\u6587"}, 13, {reg + L"C:\\Sch\u00e9mas\u4e2d\u6587\\qzprops.propdesc" + missing}},
+      {{L"/p:seed.txt", L"/b"}, 13, {noProperties, L"Error: failed to generate schema: 8000ffff"}},
+      {{L"-"}, 13, {noProperties, L"Error: failed to generate schema: 8000ffff"}},
+      {{L"/r"}, 13, {L"Error: failed to register schema: 80070002"}},
+      {{L"/o:C:\\nowhere", L"/r", L"/b"}, 13, {L"Error: failed to register schema: 80070002"}},
   };
   for (const auto& c : cases) {
-    ProcessResult r = RunTallowen(c.args);
+    ProcessResult r = inst.Run(c.args);
     std::wstring what;
     for (const auto& a : c.args) what += a + L" ";
     ASSERT_FALSE(r.timedOut) << what.c_str();

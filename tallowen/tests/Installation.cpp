@@ -1,0 +1,59 @@
+#include "Installation.h"
+
+#include <gtest/gtest.h>
+
+namespace tallowentest {
+namespace {
+const wchar_t kSchemaKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\PropertySystem\\PropertySchema";
+
+void Copy(const std::wstring& from, const std::wstring& to) {
+  EXPECT_TRUE(CopyFileW(from.c_str(), to.c_str(), FALSE)) << from.c_str() << " " << GetLastError();
+}
+}  // namespace
+
+Installation::Installation(Settings settings) {
+  Copy(qztest::ProgramPath(L"Tallowen.exe"), dir_ / L"Tallowen.exe");
+  Copy(qztest::TestProgramPath(L"propsys_double.dll"), dir_ / L"propsys.dll");
+  if (settings == Settings::kFull) Copy(qztest::TestProgramPath(L"dovetrail_double.dll"), dir_ / L"Dovetrail.dll");
+  if (settings == Settings::kWithoutCompare) {
+    Copy(qztest::TestProgramPath(L"dovetrail_nocompare_double.dll"), dir_ / L"Dovetrail.dll");
+  }
+}
+
+qztest::ProcessResult Installation::Run(const std::vector<std::wstring>& args, const std::vector<std::wstring>& env,
+                                        const std::wstring& cwd) const {
+  qztest::RunOptions options;
+  options.cwd = cwd;
+  options.env = {L"WINEDLLOVERRIDES=mscoree,mshtml=;propsys=n", L"TEMP=" + temp_.path(), L"TMP=" + temp_.path()};
+  options.env.insert(options.env.end(), env.begin(), env.end());
+  return qztest::RunProcess(dir_ / L"Tallowen.exe", args, options);
+}
+
+std::vector<std::wstring> TakeLog(const std::wstring& path) {
+  std::string bytes;
+  if (!qztest::ReadFileBytes(path, &bytes)) return {};
+  DeleteFileW(path.c_str());
+  return qztest::SplitLines(qztest::FromUtf8(bytes));
+}
+
+std::vector<std::pair<std::wstring, std::wstring>> SchemaRegistrations() {
+  std::vector<std::pair<std::wstring, std::wstring>> out;
+  HKEY key;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSchemaKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return out;
+  wchar_t name[256];
+  for (DWORD i = 0;; ++i) {
+    DWORD n = 256;
+    if (RegEnumKeyExW(key, i, name, &n, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    wchar_t path[1024] = {}, uri[256] = {};
+    DWORD bytes = sizeof(path) - 2, uriBytes = sizeof(uri) - 2;
+    RegGetValueW(key, name, nullptr, RRF_RT_REG_SZ, nullptr, path, &bytes);
+    RegGetValueW(key, name, L"URI", RRF_RT_REG_SZ, nullptr, uri, &uriBytes);
+    out.emplace_back(path, uri);
+  }
+  RegCloseKey(key);
+  return out;
+}
+
+void ClearSchemaRegistrations() { RegDeleteTreeW(HKEY_LOCAL_MACHINE, kSchemaKey); }
+
+}  // namespace tallowentest
