@@ -53,7 +53,8 @@ DOVETRAIL_API int JTRVL_CheckLocalOrSharedPropSEEDPath();
 DOVETRAIL_API int JTRVL_CompareWindowsRegPropsWithPropDescFileProps(const PropertyDescriptionMap* registered,
                                                                      const PropertyDescriptionMap* generated);
 
-// Settings archives. The four option groups arrive in the order 1, 3, 4, 2.
+// Settings archives (a relative path is taken from the current folder). The
+// four option groups arrive in the order 1, 3, 4, 2.
 // Save: 0 when the archive is written (groups that failed are in the flags).
 DOVETRAIL_API int JTRVL_SaveSettingAndPref(GUserText archive, int option1, int option3, int option4, int option2);
 // Unpacks the archive into the folder beside it named like the archive

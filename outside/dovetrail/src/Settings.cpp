@@ -28,6 +28,19 @@ const char kRegistryName[] = "registry.txt";
 const char kFilesFolder[] = "files";
 const size_t kMaxArchiveBytes = 256u << 20;
 
+// Archive paths may come from a command line: relative ones are taken from
+// the current folder.
+std::wstring FullPath(const std::wstring& path) {
+  if (path.empty()) return std::wstring();
+  DWORD units = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (units == 0) return std::wstring();
+  std::wstring full(units, L'\0');
+  units = GetFullPathNameW(path.c_str(), units, &full[0], nullptr);
+  if (units == 0 || units >= full.size()) return std::wstring();
+  full.resize(units);
+  return full;
+}
+
 std::wstring AppDataFolder() {
   wchar_t buffer[1024] = {};
   wchar_t* path = buffer;
@@ -105,8 +118,9 @@ std::wstring ExtractionFolderOf(const std::wstring& archive) {
   return archive.substr(0, dot);
 }
 
-int SaveSettings(const std::wstring& archive, const bool wanted[4], int* flags) {
+int SaveSettings(const std::wstring& given, const bool wanted[4], int* flags) {
   *flags = 0;
+  const std::wstring archive = FullPath(given);
   if (!IsFullPathBelowRoot(archive)) return 1;
   std::wstring appData = AppDataFolder();
   std::vector<ZipEntry> entries;
@@ -150,8 +164,9 @@ int SaveSettings(const std::wstring& archive, const bool wanted[4], int* flags) 
   return 0;
 }
 
-int UnpackSettings(const std::wstring& archive, std::wstring* folderOut) {
+int UnpackSettings(const std::wstring& given, std::wstring* folderOut) {
   folderOut->clear();
+  const std::wstring archive = FullPath(given);
   if (!IsFullPathBelowRoot(archive)) return 1;
   std::wstring folder = ExtractionFolderOf(archive);
   if (!IsFullPathBelowRoot(folder)) return 1;
@@ -215,8 +230,9 @@ int UnpackSettings(const std::wstring& archive, std::wstring* folderOut) {
   return 0;
 }
 
-int ApplySettings(const std::wstring& folder, const bool wanted[4], int* flags) {
+int ApplySettings(const std::wstring& given, const bool wanted[4], int* flags) {
   *flags = 0;
+  const std::wstring folder = FullPath(given);
   int asked = 0;
   for (const SettingsGroup& group : kSettingsGroups)
     if (wanted[group.option - 1]) asked |= group.errorFlag;

@@ -224,7 +224,21 @@ TEST(DovetrailSettings, ErrorFlagsNameTheGroupsThatFailed) {
   ScratchDir empty(L"dtempty");
   EXPECT_NE(JTRVL_CopySettingsAndPref(GUserText(empty.path().c_str()), 1, 0, 0, 1, 0), 0);
   EXPECT_EQ(JTRVL_GetFlagsForCaptureDeploySettingsError(), kSettingsGroup1Failed | kSettingsGroup2Failed);
-  EXPECT_NE(JTRVL_SaveSettingAndPref(GUserText(L"relative.qzpref"), 1, 0, 0, 0), 0);
+  EXPECT_NE(JTRVL_SaveSettingAndPref(GUserText(L""), 1, 0, 0, 0), 0);
+}
+
+TEST(DovetrailSettings, RelativeArchivePathsAreTakenFromTheCurrentFolder) {
+  UserSettingsSandbox sandbox;
+  FillUserSettings(sandbox);
+  wchar_t previous[MAX_PATH];
+  GetCurrentDirectoryW(MAX_PATH, previous);
+  ASSERT_TRUE(SetCurrentDirectoryW(sandbox.path().c_str()));
+  EXPECT_EQ(JTRVL_SaveSettingAndPref(GUserText(L"Here.qzpref"), 1, 0, 0, 0), 0);
+  GUserText folder;
+  EXPECT_EQ(JTRVL_UnZip(GUserText(L"Here.qzpref"), folder), 0);
+  SetCurrentDirectoryW(previous);
+  EXPECT_TRUE(qztest::FileExists(sandbox / L"Here.qzpref"));
+  EXPECT_STREQ(folder, (sandbox / L"Here").c_str());
 }
 
 TEST(DovetrailSettings, UnzipRefusesArchivesThatWouldWriteOutsideOrAreDamaged) {
