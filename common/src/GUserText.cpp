@@ -81,8 +81,14 @@ bool GUserText::Reserve(int wanted) {
 void GUserText::SetWide(const wchar_t* text, int capacity, int maxLength) {
   m_narrow = nullptr;
   m_bstr = nullptr;
-  int length = text ? static_cast<int>(wcslen(text)) : 0;
-  if (maxLength != -1 && maxLength < length) length = maxLength < 0 ? 0 : maxLength;
+  // With a maximum length the source need not be terminated (string
+  // resources are not): read no further than that.
+  int length = 0;
+  if (text && maxLength == -1) {
+    length = static_cast<int>(wcslen(text));
+  } else if (text && maxLength > 0) {
+    length = static_cast<int>(wcsnlen(text, static_cast<size_t>(maxLength)));
+  }
   if (!m_text) SetEmpty();
   m_length = length;
   if (capacity != 0) {

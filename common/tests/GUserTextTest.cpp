@@ -249,3 +249,25 @@ TEST(GUserText, CallerBufferUsedByGrowth) {
 }
 
 }  // namespace
+
+TEST(GUserText, MaximumLengthReadsNoFurtherThanItSays) {
+  // Three units at the very end of a readable page, the next page unreadable:
+  // an unterminated source, as string resources are.
+  SYSTEM_INFO info;
+  GetSystemInfo(&info);
+  char* pages = static_cast<char*>(VirtualAlloc(nullptr, 2 * info.dwPageSize, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+  ASSERT_NE(nullptr, pages);
+  DWORD old = 0;
+  VirtualProtect(pages + info.dwPageSize, info.dwPageSize, PAGE_NOACCESS, &old);
+  wchar_t* tail = reinterpret_cast<wchar_t*>(pages + info.dwPageSize) - 3;
+  tail[0] = L'a';
+  tail[1] = L'b';
+  tail[2] = L'c';
+  GUserText whole(tail, 0, 3);
+  EXPECT_STREQ(L"abc", static_cast<const wchar_t*>(whole));
+  GUserText part(tail, 0, 2);
+  EXPECT_STREQ(L"ab", static_cast<const wchar_t*>(part));
+  GUserText none(tail, 0, 0);
+  EXPECT_TRUE(none.IsEmpty());
+  VirtualFree(pages, 0, MEM_RELEASE);
+}
