@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <cctype>
 #include <cstring>
 
 namespace dovetrail {
@@ -118,6 +119,22 @@ std::string WriteZip(const std::vector<ZipEntry>& entries) {
   return out;
 }
 
+namespace {
+
+// CON, PRN, AUX, NUL, COM1-9 and LPT1-9, with or without an extension,
+// address devices rather than files.
+bool IsDeviceName(const std::string& part) {
+  std::string stem = part.substr(0, part.find('.'));
+  while (!stem.empty() && stem.back() == ' ') stem.pop_back();
+  for (char& c : stem) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+  if (stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL" || stem == "CONIN$" || stem == "CONOUT$")
+    return true;
+  return stem.size() == 4 && (stem.compare(0, 3, "COM") == 0 || stem.compare(0, 3, "LPT") == 0) &&
+         stem[3] >= '1' && stem[3] <= '9';
+}
+
+}  // namespace
+
 bool IsSafeEntryName(const std::string& name) {
   if (name.empty() || name[0] == '/' || name[0] == '\\') return false;
   size_t start = 0;
@@ -131,6 +148,7 @@ bool IsSafeEntryName(const std::string& name) {
       if (c < 0x20 || c == ':' || c == 0x7F) return false;
     // Windows drops trailing dots and blanks: "..." or ". " would name the parent.
     if (part.back() == '.' || part.back() == ' ') return false;
+    if (IsDeviceName(part)) return false;
     if (last || end + 1 == name.size()) break;  // a final separator marks a folder
     start = end + 1;
   }

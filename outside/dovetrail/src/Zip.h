@@ -40,7 +40,8 @@ ZipError ReadZip(const std::string& archive, std::vector<ZipEntry>* entries, con
 // A relative name that stays inside the folder it is unpacked into: not
 // empty, no leading separator, no drive or stream colon, no "." or ".."
 // part, no empty part (a final "/" of a folder excepted), no control
-// character. "\" counts as a separator.
+// character, no device name (CON, NUL.txt, COM1, ...). "\" counts as a
+// separator.
 bool IsSafeEntryName(const std::string& name);
 
 }  // namespace dovetrail

@@ -106,14 +106,14 @@ TEST(ZipArchive, NamesThatWouldLeaveTheFolderAreRefused) {
                           "a\\..\\..\\evil.txt", "\\\\server\\share\\x", "a//b", "./a", "a/./b", "file.txt:stream",
                           "", "a/...", "a/.. ", "con\x01.txt", "a\\"
                           "..",
-                          "dir/../"};
+                          "dir/../", "CON", "nul.txt", "General/aux", "com1.log", "LPT9", "a/Con .x/b"};
   for (const char* name : unsafe) {
     EXPECT_FALSE(IsSafeEntryName(name)) << name;
     std::vector<ZipEntry> read;
     EXPECT_EQ(ReadZip(WriteZip({{"QZSettings.txt", "x"}, {name, "evil"}}), &read), ZipError::kUnsafeName) << name;
     EXPECT_TRUE(read.empty());
   }
-  for (const char* name : {"a.txt", "General/registry.txt", "dir/", "a/b/c.d", "..a", "a..b/c", "x\\y.txt"})
+  for (const char* name : {"a.txt", "General/registry.txt", "dir/", "a/b/c.d", "..a", "a..b/c", "x\\y.txt", "console.txt", "com10", "lpt", "nullable"})
     EXPECT_TRUE(IsSafeEntryName(name)) << name;
 }
 
