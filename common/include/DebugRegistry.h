@@ -17,7 +17,9 @@ const int kDebugKeyPathUnits = 1024;
 
 // Reads the DWORD valueName under DEBUG (and subkey, when given and not
 // empty). Missing (or not a 4-byte REG_DWORD): returns value, and with create
-// stores it. With write: stores value and returns it.
+// stores it. With write: stores value and returns it. A key path too long for
+// kDebugKeyPathUnits counts as a missing key (nothing is created). Queries
+// are cached only when useCache is set, caching is on and a name is given.
 extern "C" DWORD JCheckRegDebugEntryDWORD(const wchar_t* valueName, DWORD value, const wchar_t* subkey, int create,
                                           int write, bool useCache);
 
