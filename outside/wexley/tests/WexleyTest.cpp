@@ -106,11 +106,31 @@ TEST(WexleyLocale, LibraryBesideTheCallerIsMappedAsDataOnly) {
   EXPECT_EQ(GetEnvironmentVariableW(L"QZ_LOCALE_PROBE_RAN", mark, 8), 0u) << "the library's code ran";
 }
 
+// Points TMP and TEMP at a folder for the life of the object.
+class TemporaryFolderOverride {
+ public:
+  explicit TemporaryFolderOverride(const std::wstring& folder) {
+    for (int i = 0; i < 2; ++i) {
+      wchar_t value[MAX_PATH] = {};
+      had_[i] = GetEnvironmentVariableW(kNames[i], value, MAX_PATH) > 0;
+      previous_[i] = value;
+      SetEnvironmentVariableW(kNames[i], (folder + L"\\").c_str());
+    }
+  }
+  ~TemporaryFolderOverride() {
+    for (int i = 0; i < 2; ++i) SetEnvironmentVariableW(kNames[i], had_[i] ? previous_[i].c_str() : nullptr);
+  }
+
+ private:
+  static constexpr const wchar_t* kNames[2] = {L"TMP", L"TEMP"};
+  bool had_[2];
+  std::wstring previous_[2];
+};
+
 TEST(WexleyErrors, FailureGoesToDebuggerOutputAndOptInLog) {
   SandboxRegistry registry;
   ScratchDir temp(L"wxlog");
-  SetEnvironmentVariableW(L"TMP", (temp.path() + L"\\").c_str());
-  SetEnvironmentVariableW(L"TEMP", (temp.path() + L"\\").c_str());
+  TemporaryFolderOverride redirect(temp.path());
   const std::string expected = "frame.cpp(724): Dlg::IsQZRunning: HRESULT 0x800401F3\r\n";
   {
     qztest::DebugOutputCapture capture;
@@ -125,8 +145,6 @@ TEST(WexleyErrors, FailureGoesToDebuggerOutputAndOptInLog) {
   std::string log;
   ASSERT_TRUE(qztest::ReadFileBytes(temp / L"wexley-errors.log", &log));
   EXPECT_EQ(log, expected + "?(464): ?: HRESULT 0x80070057\r\n");
-  SetEnvironmentVariableW(L"TMP", nullptr);
-  SetEnvironmentVariableW(L"TEMP", nullptr);
 }
 
 TEST(WexleyProfile, ValuesDefaultsAndTheSizeRule) {
