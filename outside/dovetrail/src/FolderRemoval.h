@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "PathRules.h"
+
 namespace dovetrail {
 
 enum class PathKind { kMissing, kFile, kFolder, kFolderLink, kFileLink };
@@ -29,10 +31,7 @@ class FileOps {
 // The platform's file system.
 FileOps& SystemFileOps();
 
-// A full path below a root: "X:\name..." or "\\server\share\name...", with
-// "\" or "/" separators, no empty, ".", ".." part and no part ending in "."
-// or a blank; no device ("\\?\", "\\.\") paths.
-bool IsFullPathBelowRoot(const std::wstring& path);
+using qzpaths::IsFullPathBelowRoot;
 
 enum class RemoveResult { kRemoved, kAbsent, kRefused, kNotAFolder, kFailed };
 

@@ -2,26 +2,12 @@
 #include <shlobj.h>
 
 #include "Internal.h"
+#include "PathRules.h"
 #include "Wexley.h"
 
 namespace {
 
 const size_t kAppDataUnits = 1024;
-
-// A full path with at least one folder below its root: "X:\a..." or
-// "\\server\share\a...".
-bool IsFullNonRootPath(const std::wstring& path) {
-  if (path.size() >= 4 && iswalpha(path[0]) && path[1] == L':' && path[2] == L'\\')
-    return path.find_first_not_of(L"\\", 3) != std::wstring::npos;
-  if (path.size() > 2 && path[0] == L'\\' && path[1] == L'\\') {
-    size_t server = path.find(L'\\', 2);
-    if (server == std::wstring::npos || server == 2) return false;
-    size_t share = path.find(L'\\', server + 1);
-    if (share == std::wstring::npos || share == server + 1) return false;
-    return path.find_first_not_of(L"\\", share) != std::wstring::npos;
-  }
-  return false;
-}
 
 std::wstring ShellFolder(int csidl) {
   wchar_t buffer[MAX_PATH] = {};
@@ -47,7 +33,7 @@ extern "C" const wchar_t* JGetMyDocumentsPath(wchar_t** path) {
 extern "C" HRESULT JGetQuarlinAppDataPath(wchar_t** path) {
   if (!path) return E_POINTER;
   std::wstring base = ShellFolder(CSIDL_APPDATA);
-  if (!IsFullNonRootPath(base)) return E_FAIL;
+  if (!qzpaths::IsFullPathBelowRoot(base)) return E_FAIL;
   std::wstring folder = base + L"\\Brindlow\\Quarlin\\Version 221";
   if (folder.size() >= kAppDataUnits) return E_FAIL;
   wchar_t* target = *path ? *path : g_appData;
