@@ -44,7 +44,6 @@ set(MORPHALINK_MODULE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/src/module/PureCall.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/module/TranslatorClasses.cpp
 )
-list(APPEND MORPHALINK_MODULE_SOURCES ${CMAKE_CURRENT_LIST_DIR}/src/module/PendingFlow.cpp)
 add_library(morphalink_module STATIC ${MORPHALINK_MODULE_SOURCES})
 target_include_directories(morphalink_module PUBLIC ${CMAKE_CURRENT_LIST_DIR}/src/module)
 target_link_libraries(morphalink_module PUBLIC morphalink_idl classlib wexley user32

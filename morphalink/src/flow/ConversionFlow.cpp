@@ -1,0 +1,190 @@
+// Import and Export of the four translator classes: one flow, the classes'
+// differences taken from their profiles and sessions.
+#include <ctime>
+#include <cwchar>
+
+#include "ClientMessages.h"
+#include "ConversionServices.h"
+#include "FileMachineReport.h"
+#include "FlowProfiles.h"
+#include "GUserText.h"
+#include "KernelExchange.h"
+#include "TranslatorFlow.h"
+
+namespace {
+
+// How a result code of Read or Write goes on: the message it sends (error
+// kind; 0 for none) and whether the conversion fails.
+struct ResultRow {
+  int code;
+  unsigned int message;
+  bool fails;
+};
+const ResultRow kResultRows[] = {
+    {0, 0, false},
+    {0x1010001, 0, false},
+    {1, kMsgResultWarning1, false},
+    {0x1000011, kMsgResultWarning11, false},
+    {0x1000012, kMsgResultWarning12, false},
+    {2, kMsgResultFailed2, true},
+};
+const ResultRow kOtherResult = {-1, kMsgResultFailed, true};
+
+const ResultRow& RowOf(int code) {
+  for (const ResultRow& r : kResultRows)
+    if (r.code == code) return r;
+  return kOtherResult;
+}
+
+void SendNumbered(ULONG kind, unsigned int id) {
+  GUserText text;
+  text.LoadStringResource(GetMessageModule(), id);
+  SendClientMessage(kind, text);
+}
+
+// Sends the result's message; true when the conversion fails.
+bool MapResult(const FlowProfile& profile, int code, bool bulk, const wchar_t* bulkError) {
+  const ResultRow& row = RowOf(code);
+  if (row.message) SendNumbered(profile.errorKind, row.message);
+  if (row.fails && bulk && bulkError) SendBulkProgress(bulkError);
+  return row.fails;
+}
+
+// The kernel parts of one conversion, deleted and given back at its end.
+struct KernelParts {
+  int count = 0;
+  QK_PART_t* tags = nullptr;
+  ~KernelParts() {
+    if (count) {
+      QK_ENTITY_delete(count, tags);
+      QK_MEMORY_free(tags);
+      count = 0;
+      tags = nullptr;
+    }
+  }
+};
+
+struct PathCopies {
+  GUserText optionFile, intermediateFile, logFile, foreignFile;
+};
+
+bool PathsPresent(BSTR config, BSTR foreign, BSTR intermediate) { return config && foreign && intermediate; }
+
+}  // namespace
+
+HRESULT TranslatorImport(TranslatorKind kind, IUnknown* pTransUnk, long bIsPart, long bIsBulk, BSTR bstrConfigFile,
+                         BSTR bstrForeignFile, BSTR bstrIntermediateFile, BSTR bstrLogFile) {
+  const FlowProfile& profile = ProfileOf(kind);
+  std::unique_ptr<TranslatorSession> session = NewTranslatorSession(kind);
+  if (!session) return E_NOTIMPL;
+  if (!pTransUnk) return E_INVALIDARG;
+  if (!PathsPresent(bstrConfigFile, bstrForeignFile, bstrIntermediateFile)) return E_INVALIDARG;
+  PathCopies paths;
+  if (FAILED(CopyBstrArgument(bstrConfigFile, paths.optionFile)) ||
+      FAILED(CopyBstrArgument(bstrIntermediateFile, paths.intermediateFile)) ||
+      FAILED(CopyBstrArgument(bstrLogFile, paths.logFile)) ||
+      FAILED(CopyBstrArgument(bstrForeignFile, paths.foreignFile)))
+    return E_INVALIDARG;
+
+  ClientSinkScope sink(pTransUnk);
+  KernelParts parts;  // deleted before the sink is released
+  HRESULT result = profile.resultIsSinkQuery ? sink.QueryResult() : S_OK;
+  SetRuntimeLocaleFromThread();
+  bool bulk = bIsBulk != 0;
+  if (bulk && profile.statusCallbackOnImport && session->SetStatusCallBack() != 0) return E_FAIL;
+
+  ReportFileAndMachine(bstrForeignFile);
+  session->ReadOptions(paths.optionFile);
+  session->ApplyImportOptions();
+  session->ReportImportOptions();
+  if (bulk && profile.importProgress) SendBulkProgress(profile.importProgress);
+  DumpOptionsIfEnabled(kind, profile.dumpPath);
+
+  int code;
+  {
+    SPAIFile file(paths.foreignFile);
+    session->GetMessageHandler();
+    SendNumbered(profile.infoKind, session->ImportIsSinglePart(bIsPart != 0) ? kMsgImportSinglePart : kMsgImportAssembly);
+    code = session->Read(file, bIsPart != 0, &parts.count, &parts.tags);
+    SendNumbered(profile.infoKind, kMsgAfterRead);
+  }
+  if (MapResult(profile, code, bulk, profile.importError)) return E_FAIL;
+  if (TransmitIntermediateFile(parts.count, parts.tags, paths.intermediateFile) != 0) return E_FAIL;
+  return result;
+}
+
+HRESULT TranslatorExport(TranslatorKind kind, IUnknown* pTransUnk, long /*bIsPart*/, long bIsBulk,
+                         BSTR bstrConfigFile, BSTR bstrForeignFile, BSTR bstrIntermediateFile, BSTR bstrLogFile) {
+  const FlowProfile& profile = ProfileOf(kind);
+  if (!profile.hasExport) return S_OK;
+  std::unique_ptr<TranslatorSession> session = NewTranslatorSession(kind);
+  if (!session) return E_NOTIMPL;
+  if (!pTransUnk) return E_INVALIDARG;
+  if (!PathsPresent(bstrConfigFile, bstrForeignFile, bstrIntermediateFile)) return E_INVALIDARG;
+  PathCopies paths;
+  if (FAILED(CopyBstrArgument(bstrConfigFile, paths.optionFile)) ||
+      FAILED(CopyBstrArgument(bstrIntermediateFile, paths.intermediateFile)) ||
+      FAILED(CopyBstrArgument(bstrForeignFile, paths.foreignFile)) ||
+      FAILED(CopyBstrArgument(bstrLogFile, paths.logFile)))
+    return E_INVALIDARG;
+
+  ClientSinkScope sink(pTransUnk);
+  KernelParts parts;  // deleted before the sink is released
+  HRESULT result = profile.resultIsSinkQuery ? sink.QueryResult() : S_OK;
+  SetRuntimeLocaleFromThread();
+  bool bulk = bIsBulk != 0;
+  if (bulk && profile.statusCallbackOnExport && session->SetStatusCallBack() != 0) return E_FAIL;
+
+  if (profile.exportReadsBeforeReport) {
+    session->ReadOptions(paths.optionFile);
+    ReportFileAndMachine(bstrForeignFile);
+  } else {
+    ReportFileAndMachine(bstrForeignFile);
+    session->ReadOptions(paths.optionFile);
+  }
+  session->ApplyExportOptions();
+  session->ReportExportOptions();
+
+  int received = ReceiveIntermediateFile(paths.intermediateFile, &parts.count, &parts.tags);
+  if (received != 0) return E_FAIL;
+  if (profile.exportFailsOnEmptyReceive && (parts.count == 0 || !parts.tags)) return E_FAIL;
+  if (bulk && profile.exportProgressAt == FlowProfile::kProgressAfterReceive) SendBulkProgress(profile.exportProgress);
+
+  QK_PART_t chosen = 0;
+  if (profile.exportChoosesPart) {
+    for (int i = 0; i < parts.count; ++i) {
+      int type = 0;
+      if (QK_BODY_ask_type(parts.tags[i], &type) != QK_BODY_type_solid) continue;
+      int classCode = 0;
+      if (QK_ENTITY_ask_class(parts.tags[i], &classCode) != 0) return E_FAIL;
+      if (classCode == QK_CLASS_body) {
+        chosen = parts.tags[i];
+        break;
+      }
+    }
+  }
+  session->BeforeExportDump();
+  DumpOptionsIfEnabled(kind, profile.dumpPath);
+
+  int code;
+  {
+    time_t start = time(nullptr);
+    SPAIFile file(paths.foreignFile);
+    session->GetMessageHandler();
+    SendNumbered(profile.infoKind, kMsgBeforeWrite);
+    if (bulk && profile.exportProgressAt == FlowProfile::kProgressBeforeWrite) SendBulkProgress(profile.exportProgress);
+    if (!bulk && chosen)
+      code = session->Write(1, &chosen, file);
+    else
+      code = session->Write(parts.count, parts.tags, file);
+    SendNumbered(profile.infoKind, kMsgAfterWrite);
+    wchar_t elapsed[32];
+    FormatElapsed(static_cast<long long>(difftime(time(nullptr), start)), elapsed, 32);
+    GUserText line;
+    line.LoadStringResource(GetMessageModule(), kMsgElapsedTime);
+    line += elapsed;
+    SendClientMessage(profile.infoKind, line);
+  }
+  if (MapResult(profile, code, bulk, profile.exportError)) return E_FAIL;
+  return result;
+}

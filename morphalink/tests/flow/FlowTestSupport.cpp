@@ -1,0 +1,75 @@
+#include "FlowTestSupport.h"
+
+#include <cstring>
+
+#include "ClientMessages.h"
+#include "GUserText.h"
+#include "kqkernel.h"
+#include "kqxlatorbase.h"
+#include "testkit.h"
+
+namespace flowtest {
+
+namespace {
+HMODULE g_messages = nullptr;
+}
+
+void UseMessageLibrary() {
+  if (!g_messages)
+    g_messages = LoadLibraryExW(qztest::ProgramPath(L"Quillbank.drx").c_str(), nullptr,
+                                LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+}
+
+std::wstring Text(unsigned int id) {
+  GUserText text;
+  text.LoadStringResource(GetMessageModule(), id);
+  return static_cast<const wchar_t*>(text);
+}
+
+std::wstring Format(unsigned int id, const std::wstring& word) {
+  GUserText text;
+  text.FormatString(GetMessageModule(), id, word.c_str());
+  return static_cast<const wchar_t*>(text);
+}
+
+bool WriteOptionFile(const std::wstring& path, const std::string& lines) {
+  return qztest::WriteFileBytes(path, lines);
+}
+
+std::vector<std::string> TranslatorJournal(const char* library) {
+  std::vector<std::string> lines;
+  std::string prefix = std::string(library) + ": ";
+  for (int i = 0; i < KqJournal_Count(); ++i) {
+    std::string line = KqJournal_Entry(i);
+    if (line.compare(0, prefix.size(), prefix) == 0) lines.push_back(line.substr(prefix.size()));
+  }
+  return lines;
+}
+
+std::vector<std::string> KernelCalls(const char* function) {
+  std::vector<std::string> lines;
+  size_t n = std::strlen(function);
+  for (int i = 0; i < QK_JOURNAL_count(); ++i) {
+    std::string line = QK_JOURNAL_entry(i);
+    if (line.compare(0, n, function) == 0 && line.size() > n && line[n] == '(') lines.push_back(line);
+  }
+  return lines;
+}
+
+std::vector<std::wstring> TextsOf(const RecordingSink& sink, ULONG kind) {
+  std::vector<std::wstring> out;
+  for (const LoggedMessage& m : sink.messages)
+    if (m.nID == kind) out.push_back(m.text);
+  return out;
+}
+
+int Find(const RecordingSink& sink, ULONG kind, const std::wstring& text, size_t from) {
+  for (size_t i = from; i < sink.messages.size(); ++i)
+    if (sink.messages[i].nID == kind && sink.messages[i].text == text) return static_cast<int>(i);
+  return -1;
+}
+
+}  // namespace flowtest
+
+// The server module's message library: here the one the test loaded.
+HMODULE GetMessageModule() { return flowtest::g_messages; }

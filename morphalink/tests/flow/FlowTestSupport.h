@@ -1,0 +1,36 @@
+// Helpers of the flow tests: the numbered texts as the server sends them,
+// option files, the translators' and the kernel's journals.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "RecordingSink.h"
+#include "StepSamples.h"
+
+namespace flowtest {
+
+// Loads the locale message library for the server's code in this process
+// (this test's GetMessageModule hands it out).
+void UseMessageLibrary();
+std::wstring Text(unsigned int id);
+std::wstring Format(unsigned int id, const std::wstring& word);
+inline std::wstring On() { return Text(207); }
+inline std::wstring Off() { return Text(208); }
+
+// Writes an option file of "[section]" and "key=value" lines.
+bool WriteOptionFile(const std::wstring& path, const std::string& lines);
+
+// Lines of the translators' journal of one library, without its prefix.
+std::vector<std::string> TranslatorJournal(const char* library);
+// Kernel journal lines that start with the function name.
+std::vector<std::string> KernelCalls(const char* function);
+
+// The messages of a kind, and one message's text as pair (kind, text).
+std::vector<std::wstring> TextsOf(const RecordingSink& sink, ULONG kind);
+// Index of the first message with this kind and text at or after from; -1.
+int Find(const RecordingSink& sink, ULONG kind, const std::wstring& text, size_t from = 0);
+
+}  // namespace flowtest

@@ -1,0 +1,233 @@
+// Conversions through the running server: a client in this process, the
+// server in its own, STEP files and option files made here.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "StepSamples.h"
+#include "GUserText.h"
+#include "P21Model.h"
+#include "ServerClient.h"
+#include "testkit.h"
+
+using morphalink_test::ConversionArgs;
+using morphalink_test::LoggedMessage;
+using morphalink_test::RecordingSink;
+
+namespace {
+
+constexpr unsigned long kInfo = 5000, kError = 5001, kSectionEnd = 0x4000001E;
+
+HMODULE Messages() {
+  static HMODULE library = LoadLibraryExW(qztest::ProgramPath(L"Quillbank.drx").c_str(), nullptr,
+                                          LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  return library;
+}
+std::wstring Text(unsigned int id) {
+  GUserText t;
+  t.LoadStringResource(Messages(), id);
+  return static_cast<const wchar_t*>(t);
+}
+std::wstring Format(unsigned int id, const std::wstring& word) {
+  GUserText t;
+  t.FormatString(Messages(), id, word.c_str());
+  return static_cast<const wchar_t*>(t);
+}
+
+int Find(const RecordingSink& sink, unsigned long kind, const std::wstring& text, size_t from = 0) {
+  const auto& m = sink.messages();
+  for (size_t i = from; i < m.size(); ++i)
+    if (m[i].nID == kind && m[i].text == text) return int(i);
+  return -1;
+}
+std::vector<std::wstring> TextsOf(const RecordingSink& sink, unsigned long kind) {
+  std::vector<std::wstring> out;
+  for (const LoggedMessage& m : sink.messages())
+    if (m.nID == kind) out.push_back(m.text);
+  return out;
+}
+
+std::vector<std::string> ShapesOf(const std::wstring& path) {
+  std::string text;
+  if (!qztest::ReadFileBytes(path, &text)) return {"(no file)"};
+  p21::MemorySource source(text);
+  p21::File model;
+  if (p21::ReadFile(source, model, nullptr) != p21::Status::Ok) return {"(unreadable)"};
+  std::vector<std::string> names;
+  for (const p21::Shape& s : p21::SplitShapes(model)) names.push_back(s.name);
+  return names;
+}
+
+class ServerFlow : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    ASSERT_EQ(0u, morphalink_test::RunServerSwitch(L"/RegServer"));
+    ASSERT_EQ(S_OK, morphalink_test::CreateServerObject(CLSID_Step3D, IID_IUnknown, reinterpret_cast<void**>(&step_)));
+  }
+  static void TearDownTestSuite() {
+    if (step_) step_->Release();
+    step_ = nullptr;
+    CoUninitialize();
+  }
+  void SetUp() override {
+    ASSERT_NE(nullptr, step_);
+    options_ = dir_ / L"options.ini";
+    foreign_ = dir_ / L"model.stp";
+    intermediate_ = dir_ / L"model.xmt";
+    out_ = dir_ / L"out.stp";
+    ASSERT_TRUE(qztest::WriteFileBytes(options_, ""));
+    ASSERT_TRUE(qztest::WriteFileBytes(foreign_, flowtest::MakeStepFile("FSS")));
+  }
+  ConversionArgs Args(IUnknown* client, long bulk = 0) {
+    ConversionArgs a;
+    a.pTransUnk = client;
+    a.bIsBulk = bulk;
+    a.config = options_.c_str();
+    a.foreign = foreign_.c_str();
+    a.intermediate = intermediate_.c_str();
+    a.log = L"log.txt";
+    return a;
+  }
+  HRESULT Import(IUnknown* client, long bulk = 0) {
+    return morphalink_test::EarlyImport(step_, IID_IStep3D, Args(client, bulk));
+  }
+  HRESULT Export(IUnknown* client, long bulk = 0) {
+    ConversionArgs a = Args(client, bulk);
+    a.foreign = out_.c_str();
+    return morphalink_test::EarlyExport(step_, IID_IStep3D, a);
+  }
+
+  static IUnknown* step_;
+  qztest::ScratchDir dir_{L"srvflow"};
+  std::wstring options_, foreign_, intermediate_, out_;
+};
+IUnknown* ServerFlow::step_ = nullptr;
+
+}  // namespace
+
+TEST_F(ServerFlow, StepImportRoad) {
+  RecordingSink sink;
+  ASSERT_EQ(S_OK, Import(&sink));
+  const auto& m = sink.messages();
+  ASSERT_GE(m.size(), 20u);
+  // Header of the STEP file, then the machine.
+  EXPECT_EQ(0x40000012u, m[0].nID);
+  EXPECT_EQ(L"Ann", m[0].text);
+  EXPECT_EQ(0x40000013u, m[1].nID);
+  EXPECT_EQ(L"Works", m[1].text);
+  EXPECT_EQ(0x40000014u, m[2].nID);
+  EXPECT_EQ(L"Source CAD", m[2].text);
+  EXPECT_EQ(kSectionEnd, m[3].nID);
+  // The options read, applied and reported.
+  int report = Find(sink, kInfo, Text(107));
+  ASSERT_GT(report, 3);
+  EXPECT_EQ(Format(116, Text(207)), m[report + 1].text);
+  EXPECT_EQ(kSectionEnd, m[report + 15].nID);
+  // The read, then nothing but the end.
+  ASSERT_EQ(size_t(report) + 18, m.size());
+  EXPECT_EQ(Text(147), m[report + 16].text);
+  EXPECT_EQ(Text(183), m[report + 17].text);
+  for (const LoggedMessage& one : m) {
+    EXPECT_NE(kError, one.nID);
+    EXPECT_EQ(0, one.bIsBulk);
+    EXPECT_EQ(0, one.bCatia);
+  }
+  // The parts went to the intermediate file.
+  EXPECT_TRUE(qztest::FileExists(intermediate_));
+
+  // ... and come back out of it as a STEP file.
+  RecordingSink exporting;
+  ASSERT_EQ(S_OK, Export(&exporting));
+  EXPECT_EQ(std::vector<std::string>{"shape 2"}, ShapesOf(out_));
+  int before = Find(exporting, kInfo, Text(36), Find(exporting, kInfo, Text(108)));
+  ASSERT_GT(before, 0);
+  ASSERT_EQ(size_t(before) + 3, exporting.messages().size());
+  EXPECT_EQ(Text(37), exporting.messages()[before + 1].text);
+  std::wstring elapsed = exporting.messages()[before + 2].text;
+  std::wstring head = Text(184);
+  ASSERT_EQ(0u, elapsed.find(head));
+  EXPECT_TRUE(std::regex_match(elapsed.substr(head.size()), std::wregex(L"00 : 00 : 0[0-9]")))
+      << qztest::ToUtf8(elapsed);
+
+  RecordingSink bulk;
+  ASSERT_EQ(S_OK, Export(&bulk, 1));
+  EXPECT_EQ((std::vector<std::string>{"shape 1", "shape 2", "shape 3"}), ShapesOf(out_));
+}
+
+TEST_F(ServerFlow, BulkImportProgress) {
+  RecordingSink sink;
+  ASSERT_EQ(S_OK, Import(&sink, 1));
+  int progress = -1, status = 0;
+  for (size_t i = 0; i < sink.messages().size(); ++i) {
+    const LoggedMessage& m = sink.messages()[i];
+    if (!m.bIsBulk) continue;
+    EXPECT_EQ(0u, m.nID);
+    if (!m.hasText) ++status;
+    else if (m.text == L"Converting STEP file") progress = int(i);
+  }
+  EXPECT_EQ(2, status);
+  EXPECT_GT(progress, Find(sink, kInfo, Text(107)));
+  EXPECT_LT(progress, Find(sink, kInfo, Text(147)));
+}
+
+TEST_F(ServerFlow, ClientWithoutMessageInterface) {
+  RecordingSink plain(false);
+  EXPECT_EQ(E_NOINTERFACE, Import(&plain));
+  EXPECT_TRUE(plain.messages().empty());
+  EXPECT_TRUE(qztest::FileExists(intermediate_));
+}
+
+TEST_F(ServerFlow, UnreadableAndMissingFiles) {
+  struct Case {
+    const char* content;  // null: no file
+    unsigned int message;
+  } cases[] = {{nullptr, 130}, {"ISO-10303-21;\nHEADER;\nENDSEC;\nDATA;\n#1=X(;\n", 129}};
+  for (const Case& c : cases) {
+    DeleteFileW(foreign_.c_str());
+    if (c.content) {
+      ASSERT_TRUE(qztest::WriteFileBytes(foreign_, c.content));
+    }
+    RecordingSink sink;
+    EXPECT_EQ(E_FAIL, Import(&sink, 1));
+    EXPECT_EQ(std::vector<std::wstring>{Text(c.message)}, TextsOf(sink, kError));
+    EXPECT_NE(-1, Find(sink, 0, L"Error converting STEP file"));
+    EXPECT_FALSE(qztest::FileExists(intermediate_));
+  }
+  RecordingSink sink;
+  EXPECT_EQ(E_FAIL, Export(&sink));
+  EXPECT_EQ(std::vector<std::wstring>{L"Can not open input file"}, TextsOf(sink, 0));
+  EXPECT_FALSE(qztest::FileExists(out_));
+}
+
+TEST_F(ServerFlow, OptionFileWithUnknownAndMissingKeys) {
+  ASSERT_TRUE(qztest::WriteFileBytes(options_,
+                                     "[Import Options]\nImport Class2 Wireframe=Maybe\nImport Class6 Solids=off\n"
+                                     "Import Nonsense=On\n[Options]\nHealing And Sewing=ON\n"));
+  RecordingSink sink;
+  // Class VI solids off: only the sheet is read, with the warning.
+  ASSERT_EQ(S_OK, Import(&sink));
+  EXPECT_NE(-1, Find(sink, kInfo, Format(118, Text(207))));  // unknown value: the default, on
+  EXPECT_NE(-1, Find(sink, kInfo, Format(120, Text(208))));
+  EXPECT_NE(-1, Find(sink, kInfo, Format(168, Text(207))));
+  EXPECT_NE(-1, Find(sink, kInfo, Format(121, Text(207))));  // missing key: the default
+  EXPECT_NE(-1, Find(sink, kInfo, Text(217)));               // healing on: not a single part
+  EXPECT_EQ(std::vector<std::wstring>{Text(128)}, TextsOf(sink, kError));
+  RecordingSink exporting;
+  ASSERT_EQ(S_OK, Export(&exporting));
+  EXPECT_EQ(std::vector<std::string>{"shape 1"}, ShapesOf(out_));
+}
+
+TEST_F(ServerFlow, MissingArgumentsSendNothing) {
+  RecordingSink sink;
+  ConversionArgs a = Args(&sink);
+  a.log = nullptr;
+  EXPECT_EQ(E_INVALIDARG, morphalink_test::EarlyImport(step_, IID_IStep3D, a));
+  a = Args(&sink);
+  a.intermediate = nullptr;
+  EXPECT_EQ(E_INVALIDARG, morphalink_test::EarlyExport(step_, IID_IStep3D, a));
+  EXPECT_TRUE(sink.messages().empty());
+  EXPECT_FALSE(qztest::FileExists(intermediate_));
+}

@@ -1,0 +1,36 @@
+// STEP files for the flow tests, the demo and the benchmark.
+#include "StepSamples.h"
+
+namespace flowtest {
+
+std::string MakeStepFile(const std::string& kinds, const std::string& author, const std::string& organization,
+                         const std::string& system) {
+  std::string text =
+      "ISO-10303-21;\nHEADER;\nFILE_DESCRIPTION(('test shapes'),'2;1');\n"
+      "FILE_NAME('shapes.stp','2026-12-16T06:00:00',('" + author + "'),('" + organization + "'),'','" + system +
+      "','');\nFILE_SCHEMA(('CONFIG_CONTROL_DESIGN'));\nENDSEC;\nDATA;\n"
+      "#1=(GEOMETRIC_REPRESENTATION_CONTEXT(3)GLOBAL_UNIT_ASSIGNED_CONTEXT((#2))REPRESENTATION_CONTEXT('','3D'));\n"
+      "#2=(LENGTH_UNIT()NAMED_UNIT(*)SI_UNIT(.MILLI.,.METRE.));\n";
+  int next = 10;
+  for (size_t i = 0; i < kinds.size(); ++i) {
+    std::string n = std::to_string(i + 1);
+    int point = next++, item = next++, rep = next++;
+    text += "#" + std::to_string(point) + "=CARTESIAN_POINT('',(" + n + ".,0.,0.));\n";
+    const char* representation = "ADVANCED_BREP_SHAPE_REPRESENTATION";
+    const char* itemType = "MANIFOLD_SOLID_BREP";
+    if (kinds[i] == 'F') {
+      representation = "MANIFOLD_SURFACE_SHAPE_REPRESENTATION";
+      itemType = "SHELL_BASED_SURFACE_MODEL";
+    } else if (kinds[i] == 'W') {
+      representation = "EDGE_BASED_WIREFRAME_SHAPE_REPRESENTATION";
+      itemType = "EDGE_BASED_WIREFRAME_MODEL";
+    }
+    text += "#" + std::to_string(item) + "=" + itemType + "('item " + n + "',(#" + std::to_string(point) + "));\n";
+    text += "#" + std::to_string(rep) + "=" + representation + "('shape " + n + "',(#" + std::to_string(item) +
+            "),#1);\n";
+  }
+  text += "ENDSEC;\nEND-ISO-10303-21;\n";
+  return text;
+}
+
+}  // namespace flowtest
