@@ -3,12 +3,26 @@
 
 namespace flowtest {
 
+namespace {
+
+// A string value: apostrophes and backslashes doubled (ASCII texts only).
+std::string Quote(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) {
+    if (c == '\'' || c == '\\') out.push_back(c);
+    out.push_back(c);
+  }
+  return out + "'";
+}
+
+}  // namespace
+
 std::string MakeStepFile(const std::string& kinds, const std::string& author, const std::string& organization,
                          const std::string& system) {
   std::string text =
       "ISO-10303-21;\nHEADER;\nFILE_DESCRIPTION(('test shapes'),'2;1');\n"
-      "FILE_NAME('shapes.stp','2026-12-16T06:00:00',('" + author + "'),('" + organization + "'),'','" + system +
-      "','');\nFILE_SCHEMA(('CONFIG_CONTROL_DESIGN'));\nENDSEC;\nDATA;\n"
+      "FILE_NAME('shapes.stp','2026-12-16T06:00:00',(" + Quote(author) + "),(" + Quote(organization) + "),''," +
+      Quote(system) + ",'');\nFILE_SCHEMA(('CONFIG_CONTROL_DESIGN'));\nENDSEC;\nDATA;\n"
       "#1=(GEOMETRIC_REPRESENTATION_CONTEXT(3)GLOBAL_UNIT_ASSIGNED_CONTEXT((#2))REPRESENTATION_CONTEXT('','3D'));\n"
       "#2=(LENGTH_UNIT()NAMED_UNIT(*)SI_UNIT(.MILLI.,.METRE.));\n";
   int next = 10;
