@@ -296,3 +296,14 @@ TEST_F(TypeLibraryTest, MethodsWithSlotsDispatchIdsAndParameterTypes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PureCallTest, RaisesTheServersNoncontinuableException) {
+  qztest::ProcessResult result =
+      qztest::RunProcess(qztest::TestProgramPath(L"morphalink_purecall_probe.exe"), {});
+  EXPECT_EQ(0xE07B0003u, result.exitCode);
+  EXPECT_EQ("e07b0003 1\r\n", result.out);  // EXCEPTION_NONCONTINUABLE
+}
+
+}  // namespace
