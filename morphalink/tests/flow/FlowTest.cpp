@@ -355,7 +355,7 @@ TEST_F(StepFlow, NestedConversionKeepsTheOuterClient) {
   EXPECT_TRUE(qztest::FileExists(innerFile));
   EXPECT_EQ(Text(183), outer.messages.back().text);
   EXPECT_EQ(Text(183), inner.messages.back().text);
-  EXPECT_EQ(outer.messages.size(), inner.messages.size() + 0);
+  EXPECT_EQ(outer.messages.size(), inner.messages.size());  // neither got the other's messages
 }
 
 TEST(ElapsedTime, HoursMinutesSecondsOfTheDayPart) {

@@ -231,3 +231,19 @@ TEST_F(ServerFlow, MissingArgumentsSendNothing) {
   EXPECT_TRUE(sink.messages().empty());
   EXPECT_FALSE(qztest::FileExists(intermediate_));
 }
+
+TEST_F(ServerFlow, LateBoundImportConverts) {
+  IDispatch* dispatch = nullptr;
+  ASSERT_EQ(S_OK, step_->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch)));
+  RecordingSink sink;
+  HRESULT scode = E_UNEXPECTED;
+  EXPECT_EQ(S_OK, morphalink_test::LateInvoke(dispatch, L"Import", Args(&sink), &scode));
+  EXPECT_EQ(S_OK, scode);
+  EXPECT_TRUE(qztest::FileExists(intermediate_));
+  EXPECT_EQ(Text(183), sink.messages().back().text);
+  // A failing conversion reaches a late-bound caller as an exception.
+  DeleteFileW(foreign_.c_str());
+  EXPECT_EQ(DISP_E_EXCEPTION, morphalink_test::LateInvoke(dispatch, L"Import", Args(&sink), &scode));
+  EXPECT_EQ(E_FAIL, scode);
+  dispatch->Release();
+}
