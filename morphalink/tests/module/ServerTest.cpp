@@ -134,6 +134,10 @@ TEST_F(RegistrationTest, UnregServerRemovesThemAndKeepsTheSharedRoots) {
   EXPECT_TRUE(KeyExists(L"CLSID"));
   CLSID resolved;
   EXPECT_NE(S_OK, CLSIDFromProgID(L"Morphalink.Step3D", &resolved));
+
+  // With nothing left, the scripts find nothing to remove and the type
+  // library step's failure is the exit code.
+  EXPECT_EQ(static_cast<DWORD>(E_INVALIDARG), RunServerSwitch(L"/UnregServer"));
 }
 
 // The server registered for the suite, removed after it.
