@@ -140,20 +140,78 @@ TEST_F(Collection, NestedFoldersAndTrailingSeparator) {
   EXPECT_EQ(Collected(), (Entries{{L"Deep", VT_I4}, {L"Top", VT_LPWSTR}}));
 }
 
-// A link inside the walk that leads back to a folder already walked.
-TEST_F(Collection, LinkBackIntoTheWalkIsNotFollowedAgain) {
-  std::wstring sub = dir_ / L"sub";
+std::string UnixPath(const std::wstring& path) {
+  typedef char*(CDECL * ToUnix)(const wchar_t*);
+  auto toUnix = reinterpret_cast<ToUnix>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+  char* unix = toUnix ? toUnix(path.c_str()) : nullptr;
+  std::string out = unix ? unix : "";
+  if (unix) HeapFree(GetProcessHeap(), 0, unix);
+  return out;
+}
+
+// Starts a native program; it is not waited for under Wine, so wait until
+// path exists (or is gone).
+bool RunNative(const wchar_t* program, std::wstring cmd, const std::wstring& path, bool appears) {
+  STARTUPINFOW si = {};
+  si.cb = sizeof(si);
+  PROCESS_INFORMATION pi;
+  if (!CreateProcessW(program, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  for (int i = 0; i < 200; ++i) {
+    if ((GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) == appears) return true;
+    Sleep(25);
+  }
+  return false;
+}
+
+// A link to a folder. Wine's CreateSymbolicLinkW reports success without
+// making one; there a native symbolic link stands in, which Wine follows.
+bool MakeFolderLink(const std::wstring& link, const std::wstring& target) {
+  if (CreateSymbolicLinkW(link.c_str(), target.c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY) &&
+      GetFileAttributesW(link.c_str()) != INVALID_FILE_ATTRIBUTES) {
+    return true;
+  }
+  size_t slash = link.find_last_of(L'\\');
+  std::string unixFolder = UnixPath(link.substr(0, slash)), unixTarget = UnixPath(target);
+  if (unixFolder.empty() || unixTarget.empty()) return false;
+  std::string unixLink = unixFolder + "/" + qztest::ToUtf8(link.substr(slash + 1));
+  return RunNative(L"Z:\\bin\\ln", L"ln -s " + qztest::FromUtf8(unixTarget) + L" " + qztest::FromUtf8(unixLink),
+                   link, true);
+}
+
+// Removes a folder link without following it (the platform's removal of a
+// native link fails, and a tree removal would follow it).
+void RemoveFolderLink(const std::wstring& link) {
+  if (RemoveDirectoryW(link.c_str()) || DeleteFileW(link.c_str())) return;
+  // The link's own native path: its folder's, then its name.
+  size_t slash = link.find_last_of(L'\\');
+  std::string unixFolder = UnixPath(link.substr(0, slash));
+  if (unixFolder.empty()) return;
+  std::string unixLink = unixFolder + "/" + qztest::ToUtf8(link.substr(slash + 1));
+  RunNative(L"Z:\\bin\\rm", L"rm " + qztest::FromUtf8(unixLink), link, false);
+}
+
+// Links inside the walk that lead back to a folder already walked: two of
+// them make an unguarded walk branch at every level until the path length
+// ends it, which takes for ever.
+TEST_F(Collection, LinksBackIntoTheWalkAreNotFollowedAgain) {
+  std::wstring sub = dir_ / L"s";
   ASSERT_TRUE(CreateDirectoryW(sub.c_str(), nullptr));
   Write(sub + L"\\d.qzp", PartDocument({{2, VT_I4, u"Once"}}));
-  std::wstring link = sub + L"\\up";
-  if (!CreateSymbolicLinkW(link.c_str(), dir_.path().c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY)) {
-    GTEST_SKIP() << "no directory links here: " << GetLastError();
+  std::vector<std::wstring> links = {sub + L"\\a", sub + L"\\b"};
+  for (const auto& link : links) {
+    if (!MakeFolderLink(link, dir_.path())) {
+      for (const auto& made : links) RemoveFolderLink(made);
+      GTEST_SKIP() << "no folder links here";
+    }
   }
   auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(ProcessFileOrFolder(dir_.path().c_str()), S_OK);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
   EXPECT_EQ(Collected(), (Entries{{L"Once", VT_I4}}));
-  RemoveDirectoryW(link.c_str());
+  for (const auto& link : links) RemoveFolderLink(link);
 }
 
 // Records of the exposed-variable stream against the properties 2, 5 and 12.
