@@ -70,7 +70,9 @@ class Source {
 class MemorySource : public Source {
  public:
   MemorySource(const char* data, size_t size) : data_(data), size_(size) {}
+  // The text must outlive the source.
   explicit MemorySource(const std::string& text) : MemorySource(text.data(), text.size()) {}
+  explicit MemorySource(std::string&&) = delete;
   size_t Read(char* buffer, size_t size) override;
  private:
   const char* data_;

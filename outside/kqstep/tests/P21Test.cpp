@@ -233,3 +233,31 @@ TEST(P21Shapes, AppendedShapesKeepDistinctNames) {
   File back = Parse(WriteFileText(out));
   EXPECT_EQ(3u, SplitShapes(back).size());
 }
+
+TEST(P21Read, EveryCutOrDamagedFileIsRefusedCleanly) {
+  const std::string whole = kSample;
+  // Every proper prefix is an unfinished exchange structure.
+  for (size_t n = 0; n + 1 < whole.size(); ++n) {
+    std::string cut = whole.substr(0, n);
+    if (cut.size() >= 18 && cut.compare(cut.size() - 18, 18, "END-ISO-10303-21;\n") == 0) continue;
+    MemorySource src(cut);
+    File f;
+    EXPECT_NE(Status::Ok, ReadFile(src, f, nullptr)) << n;
+  }
+  // Single damaged bytes: any outcome but a crash, and what is read writes out again.
+  const char damage[] = {'\0', '\'', '(', ')', '#', ';', '\\', '"', '.', '\xFF'};
+  for (size_t at = 0; at < whole.size(); at += 3) {
+    for (char d : damage) {
+      std::string bad = whole;
+      bad[at] = d;
+      MemorySource src(bad);
+      File f;
+      if (ReadFile(src, f, nullptr) == Status::Ok) {
+        std::string written = WriteFileText(f);
+        MemorySource again(written);
+        File g;
+        EXPECT_EQ(Status::Ok, ReadFile(again, g, nullptr)) << at;
+      }
+    }
+  }
+}
