@@ -10,6 +10,13 @@
 
 namespace classlib {
 
+// ITypeInfo::Invoke on `instance`. Wine's refuses a VT_BYREF | VT_INT (or
+// VT_UINT) argument for an int pointer; such arguments are handed to it as
+// the same storage typed VT_I4 (VT_UI4) and given back their type after.
+HRESULT InvokeThroughTypeInfo(ITypeInfo* info, void* instance, DISPID id, WORD flags,
+                              DISPPARAMS* params, VARIANT* result, EXCEPINFO* exception,
+                              UINT* argError);
+
 template <class Interface, const IID* InterfaceId, const GUID* LibId, WORD Major = 1,
           WORD Minor = 0>
 class DispatchImpl : public Interface {
@@ -44,8 +51,8 @@ class DispatchImpl : public Interface {
     ITypeInfo* info = nullptr;
     HRESULT hr = GetCachedTypeInfo(*LibId, Major, Minor, *InterfaceId, &info);
     if (FAILED(hr)) return hr;
-    hr = info->Invoke(static_cast<Interface*>(this), id, flags, params, result, exception,
-                      argError);
+    hr = InvokeThroughTypeInfo(info, static_cast<Interface*>(this), id, flags, params, result,
+                               exception, argError);
     info->Release();
     return hr;
   }

@@ -161,16 +161,14 @@ HRESULT LateInvoke(IDispatch* object, const wchar_t* method, const ConversionArg
   return hr;
 }
 
-HRESULT LateGetPID(IDispatch* object, int* pid) {
+HRESULT LateGetPID(IDispatch* object, int* pid, VARTYPE type) {
   DISPID id;
   HRESULT hr = DispatchId(object, L"GetPID", &id);
   if (FAILED(hr)) return hr;
   VARIANT arg;
   VariantInit(&arg);
-  // A by-reference VT_I4, as automation clients pass an integer; across
-  // processes a VT_BYREF | VT_INT argument is refused as a type mismatch.
-  V_VT(&arg) = VT_BYREF | VT_I4;
-  V_I4REF(&arg) = reinterpret_cast<LONG*>(pid);
+  V_VT(&arg) = VT_BYREF | type;
+  V_BYREF(&arg) = pid;
   DISPPARAMS params = {&arg, nullptr, 1, 0};
   VARIANT result;
   VariantInit(&result);

@@ -76,6 +76,7 @@ HRESULT EarlyGetPID(IUnknown* object, REFIID iid, int* pid);
 // with a method failure's code in *scode.
 HRESULT LateInvoke(IDispatch* object, const wchar_t* method, const ConversionArgs& args,
                    HRESULT* scode);
-HRESULT LateGetPID(IDispatch* object, int* pid);
+// `type` is VT_I4 or VT_INT: the by-reference integer passed.
+HRESULT LateGetPID(IDispatch* object, int* pid, VARTYPE type = VT_I4);
 
 }  // namespace morphalink_test

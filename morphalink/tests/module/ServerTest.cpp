@@ -180,6 +180,9 @@ TEST_F(ServerTest, OneServerProcessServesAllFourClassesAndGetPIDNamesIt) {
     EXPECT_NE(static_cast<int>(GetCurrentProcessId()), pid);
     if (serverPid == 0) serverPid = pid;
     EXPECT_EQ(serverPid, pid) << c.name;
+    int asInt = 0;
+    ASSERT_EQ(S_OK, LateGetPID(object, &asInt, VT_INT)) << c.name;
+    EXPECT_EQ(pid, asInt) << c.name;
 
     // Early-bound, the parameter carries no direction: the call succeeds
     // and the value stays in the server.
