@@ -87,6 +87,8 @@ class QZ_TEXT_API GUserText {
   void FreeText();
   void ReleaseBuffer(wchar_t* buffer, int capacity);
   bool Reserve(int wanted);
+  // Sets the length and makes room for it; false when the object ends empty.
+  bool PrepareBuffer(int length, int capacity);
   void SetWide(const wchar_t* text, int capacity, int maxLength);
   void SetNarrow(const char* text, int capacity, unsigned int codePage);
   int MapChars(int index, CharMap map);

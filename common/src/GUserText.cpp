@@ -78,6 +78,21 @@ bool GUserText::Reserve(int wanted) {
   return true;
 }
 
+bool GUserText::PrepareBuffer(int length, int capacity) {
+  if (!m_text) SetEmpty();
+  m_length = length;
+  if (capacity != 0) {
+    if (!Reserve(capacity)) return false;
+  } else if (m_capacity < length) {
+    if (!Reserve(length)) return false;
+  }
+  if (m_text == &g_emptyText) {  // nothing to hold: stays the shared empty text
+    SetEmpty();
+    return false;
+  }
+  return true;
+}
+
 void GUserText::SetWide(const wchar_t* text, int capacity, int maxLength) {
   m_narrow = nullptr;
   m_bstr = nullptr;
@@ -89,17 +104,7 @@ void GUserText::SetWide(const wchar_t* text, int capacity, int maxLength) {
   } else if (text && maxLength > 0) {
     length = static_cast<int>(wcsnlen(text, static_cast<size_t>(maxLength)));
   }
-  if (!m_text) SetEmpty();
-  m_length = length;
-  if (capacity != 0) {
-    if (!Reserve(capacity)) return;
-  } else if (m_capacity < length) {
-    if (!Reserve(length)) return;
-  }
-  if (m_text == &g_emptyText) {
-    SetEmpty();
-    return;
-  }
+  if (!PrepareBuffer(length, capacity)) return;
   if (text) wmemmove(m_text, text, static_cast<size_t>(length));
   m_text[length] = 0;
 }
@@ -112,17 +117,7 @@ void GUserText::SetNarrow(const char* text, int capacity, unsigned int codePage)
     int units = MultiByteToWideChar(codePage, MB_PRECOMPOSED, text, -1, nullptr, 0);
     length = units > 0 ? units - 1 : 0;  // a rejected code page gives an empty text
   }
-  if (!m_text) SetEmpty();
-  m_length = length;
-  if (capacity != 0) {
-    if (!Reserve(capacity)) return;
-  } else if (m_capacity < length) {
-    if (!Reserve(length)) return;
-  }
-  if (m_text == &g_emptyText) {
-    SetEmpty();
-    return;
-  }
+  if (!PrepareBuffer(length, capacity)) return;
   if (length > 0) {
     int got = MultiByteToWideChar(codePage, MB_PRECOMPOSED, text, -1, m_text, m_capacity + 1);
     if (got <= 0) length = 0;
