@@ -6,6 +6,7 @@
 #include <shlwapi.h>
 
 #include <cstdlib>
+#include <cwctype>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,7 @@ std::wstring ResolveSubstDrive(const std::wstring& full) {
   if (n == 0 || n > kDeviceBufferChars) return full;
   device[kDeviceBufferChars - 1] = 0;
   size_t length = wcsnlen(device, kDeviceBufferChars);
-  if (length < 6 || wcsncmp(device, L"\\??\\", 4) != 0 || device[5] != L':') return full;
+  if (length < 6 || wcsncmp(device, L"\\??\\", 4) != 0 || !iswalpha(device[4]) || device[5] != L':') return full;
   return std::wstring(device + 4, length - 4) + full.substr(2);
 }
 

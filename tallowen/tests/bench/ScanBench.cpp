@@ -113,6 +113,9 @@ int wmain(int argc, wchar_t** argv) {
   std::vector<std::wstring> files;
   ListFiles(folder, &files);
 
+  // One untimed pass first, so that every reader below finds the files in
+  // the same (warm) state.
+  StorageFloor(files);
   start = Clock::now();
   int floor = StorageFloor(files);
   Report("platform storage calls only (the floor)", floor, Seconds(start));
