@@ -119,11 +119,18 @@ TEST_F(Collection, FilesThatAreNotDocumentsAddNothing) {
   // A compound file header on garbage: not a readable compound file.
   ASSERT_TRUE(qztest::WriteFileBytes(dir_ / L"torn.qzp", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) +
                                                             std::string(100, '\x01')));
+  // A document held open for writing elsewhere.
+  Write(dir_ / L"locked.qzp", PartDocument({{2, VT_I4, u"Locked"}}));
+  HANDLE lock = CreateFileW((dir_ / L"locked.qzp").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+  EXPECT_TRUE(FAILED(ProcessFile((dir_ / L"locked.qzp").c_str())));
   EXPECT_EQ(ProcessFile((dir_ / L"foreign.doc").c_str()), S_FALSE);
   EXPECT_TRUE(FAILED(ProcessFile((dir_ / L"noset.qzp").c_str())));
   EXPECT_TRUE(FAILED(ProcessFile((dir_ / L"plain.txt").c_str())));
   EXPECT_EQ(ProcessFileOrFolder(dir_.path().c_str()), S_OK);
   EXPECT_TRUE(CustomPropertyMap.empty());
+  CloseHandle(lock);
   EXPECT_EQ(ProcessFile(nullptr), E_INVALIDARG);
   EXPECT_EQ(ProcessFileOrFolder(nullptr), E_INVALIDARG);
   EXPECT_EQ(ProcessFileOrFolder((dir_ / L"missing").c_str()), STG_E_FILENOTFOUND);
