@@ -11,6 +11,7 @@
 #include "CustomProperties.h"
 #include "ErrorTrace.h"
 #include "ExposedVariables.h"
+#include "StreamReader.h"
 #include "TallowenSteps.h"
 #include "UserPropertySet.h"
 
@@ -72,10 +73,9 @@ HRESULT ListFromStoredSet(IStorage* storage, std::vector<FoundProperty>* found) 
   if (FAILED(hr)) return hr;
   if (stat.cbSize.QuadPart > tallowen::kMaxPropertySetStream) return STG_E_DOCFILECORRUPT;
   std::vector<uint8_t> bytes(static_cast<size_t>(stat.cbSize.QuadPart));
-  ULONG got = 0;
-  hr = bytes.empty() ? S_OK : stream->Read(bytes.data(), static_cast<ULONG>(bytes.size()), &got);
-  if (FAILED(hr)) return hr;
-  bytes.resize(got);
+  StreamReader reader(stream.p);
+  hr = tallowen::ReadExact(reader, bytes.data(), static_cast<uint32_t>(bytes.size()));
+  if (FAILED(hr)) return hr;  // a stream shorter than its size leaves zeros at the end
   std::vector<tallowen::StoredProperty> stored;
   hr = tallowen::ParseUserDefinedProperties(bytes.data(), bytes.size(), &stored);
   if (FAILED(hr)) return hr;
