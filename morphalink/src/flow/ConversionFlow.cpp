@@ -68,7 +68,25 @@ struct PathCopies {
   GUserText optionFile, intermediateFile, logFile, foreignFile;
 };
 
-bool PathsPresent(BSTR config, BSTR foreign, BSTR intermediate) { return config && foreign && intermediate; }
+// The argument checks and the path copies of a conversion: E_INVALIDARG
+// for a missing object or path. An import copies the log path before the
+// foreign path, an export after it.
+HRESULT CopyArguments(bool import, IUnknown* pTransUnk, BSTR config, BSTR foreign, BSTR intermediate, BSTR log,
+                      PathCopies& paths) {
+  if (!pTransUnk || !config || !foreign || !intermediate) return E_INVALIDARG;
+  const struct {
+    BSTR source;
+    GUserText* target;
+  } copies[] = {
+      {config, &paths.optionFile},
+      {intermediate, &paths.intermediateFile},
+      {import ? log : foreign, import ? &paths.logFile : &paths.foreignFile},
+      {import ? foreign : log, import ? &paths.foreignFile : &paths.logFile},
+  };
+  for (const auto& copy : copies)
+    if (FAILED(CopyBstrArgument(copy.source, *copy.target))) return E_INVALIDARG;
+  return S_OK;
+}
 
 }  // namespace
 
@@ -77,13 +95,8 @@ HRESULT TranslatorImport(TranslatorKind kind, IUnknown* pTransUnk, long bIsPart,
   const FlowProfile& profile = ProfileOf(kind);
   std::unique_ptr<TranslatorSession> session = NewTranslatorSession(kind);
   if (!session) return E_NOTIMPL;
-  if (!pTransUnk) return E_INVALIDARG;
-  if (!PathsPresent(bstrConfigFile, bstrForeignFile, bstrIntermediateFile)) return E_INVALIDARG;
   PathCopies paths;
-  if (FAILED(CopyBstrArgument(bstrConfigFile, paths.optionFile)) ||
-      FAILED(CopyBstrArgument(bstrIntermediateFile, paths.intermediateFile)) ||
-      FAILED(CopyBstrArgument(bstrLogFile, paths.logFile)) ||
-      FAILED(CopyBstrArgument(bstrForeignFile, paths.foreignFile)))
+  if (FAILED(CopyArguments(true, pTransUnk, bstrConfigFile, bstrForeignFile, bstrIntermediateFile, bstrLogFile, paths)))
     return E_INVALIDARG;
 
   ClientSinkScope sink(pTransUnk);
@@ -119,13 +132,8 @@ HRESULT TranslatorExport(TranslatorKind kind, IUnknown* pTransUnk, long /*bIsPar
   if (!profile.hasExport) return S_OK;
   std::unique_ptr<TranslatorSession> session = NewTranslatorSession(kind);
   if (!session) return E_NOTIMPL;
-  if (!pTransUnk) return E_INVALIDARG;
-  if (!PathsPresent(bstrConfigFile, bstrForeignFile, bstrIntermediateFile)) return E_INVALIDARG;
   PathCopies paths;
-  if (FAILED(CopyBstrArgument(bstrConfigFile, paths.optionFile)) ||
-      FAILED(CopyBstrArgument(bstrIntermediateFile, paths.intermediateFile)) ||
-      FAILED(CopyBstrArgument(bstrForeignFile, paths.foreignFile)) ||
-      FAILED(CopyBstrArgument(bstrLogFile, paths.logFile)))
+  if (FAILED(CopyArguments(false, pTransUnk, bstrConfigFile, bstrForeignFile, bstrIntermediateFile, bstrLogFile, paths)))
     return E_INVALIDARG;
 
   ClientSinkScope sink(pTransUnk);

@@ -330,6 +330,18 @@ TEST_F(StepFlow, ExportFailures) {
     DeleteFileW(out_.c_str());
   }
   {
+    // An intermediate file without parts: nothing to write, no message.
+    QK_PART_t none = 0;
+    ASSERT_EQ(0, TransmitIntermediateFile(0, &none, intermediate_.c_str()));
+    RecordingSink sink;
+    KqJournal_Clear();
+    EXPECT_EQ(E_FAIL, Export(&sink));
+    EXPECT_TRUE(flowtest::TextsOf(sink, 0).empty());
+    EXPECT_TRUE(flowtest::TextsOf(sink, kError).empty());
+    EXPECT_FALSE(qztest::FileExists(out_));
+    EXPECT_FALSE(Called("Write("));
+  }
+  {
     // No intermediate file: the receive's text, nothing written.
     DeleteFileW(intermediate_.c_str());
     RecordingSink sink;
@@ -339,6 +351,34 @@ TEST_F(StepFlow, ExportFailures) {
     EXPECT_FALSE(qztest::FileExists(out_));
     EXPECT_FALSE(Called("Write("));
     EXPECT_EQ(-1, Find(sink, kInfo, Text(36)));
+  }
+}
+
+TEST_F(StepFlow, ImportTransmitFailures) {
+  {
+    // The kernel cannot write the intermediate file: its text, as kind 0.
+    QK_DEBUG_fail_next("QK_PART_transmit_u", 1052, 1);
+    RecordingSink sink;
+    EXPECT_EQ(E_FAIL, Import(&sink));
+    EXPECT_EQ(std::vector<std::wstring>{L"Frustrum (FFWRIT) returned FR_disc_full"}, flowtest::TextsOf(sink, 0));
+    EXPECT_TRUE(flowtest::TextsOf(sink, kError).empty());
+    EXPECT_EQ(1u, flowtest::KernelCalls("QK_ENTITY_delete").size());
+    EXPECT_FALSE(qztest::FileExists(intermediate_));
+  }
+  {
+    // A read that succeeds without parts leaves nothing to transmit: the
+    // import fails without a kernel text.
+    ASSERT_TRUE(qztest::WriteFileBytes(
+        step_, "ISO-10303-21;\nHEADER;\nENDSEC;\nDATA;\n#1=CARTESIAN_POINT('',(0.,0.,0.));\nENDSEC;\n"
+               "END-ISO-10303-21;\n"));
+    KQSTEP_DEBUG_set_result("Read", 0, 1);
+    QK_JOURNAL_clear();
+    RecordingSink sink;
+    EXPECT_EQ(E_FAIL, Import(&sink));
+    EXPECT_TRUE(flowtest::TextsOf(sink, 0).empty());
+    EXPECT_TRUE(flowtest::TextsOf(sink, kError).empty());
+    EXPECT_TRUE(flowtest::KernelCalls("QK_PART_transmit_u").empty());
+    EXPECT_FALSE(qztest::FileExists(intermediate_));
   }
 }
 
