@@ -28,6 +28,24 @@ struct HeaderTextConstants {
   GUserText ReviseText{"Revise"};
 };
 
+// Sees every step of the shared statics' start-up and exit: built true when a
+// static is built, false when it is destroyed. Modules 1 to 5 are the start-up
+// sequence's (StaticStartup.h), module 6 a program's main module.
+typedef void (*StaticLifetimeObserver)(int module, const char* name, bool built);
+void SetStaticLifetimeObserver(StaticLifetimeObserver observer);
+void NotifyStaticLifetime(int module, const char* name, bool built);
+
+// The main module's set of the text constants. A program defines one in the
+// source file of its main module's other statics, after them: it is built
+// after them and destroyed before them, whatever the link order.
+struct MainModuleTextConstants : HeaderTextConstants {
+  static const int kModule = 6;
+  MainModuleTextConstants();
+  ~MainModuleTextConstants();
+  MainModuleTextConstants(const MainModuleTextConstants&) = delete;
+  MainModuleTextConstants& operator=(const MainModuleTextConstants&) = delete;
+};
+
 struct LanguageCodeList {
   static const int kCount = 14;
   std::wstring codes[kCount] = {L"en_us", L"zh_tw", L"zh_cn", L"cs_cz", L"de_de", L"es_es", L"fr_fr",

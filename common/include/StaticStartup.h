@@ -39,7 +39,6 @@ struct SharedStatics {
 // Null members before start-up and after exit.
 const SharedStatics& TheSharedStatics();
 
-// Sees every step: built true at start-up, false at exit. Set it before the
-// sequence runs (a static of init_priority below 200) to see start-up.
-typedef void (*StaticLifetimeObserver)(int module, const char* name, bool built);
-void SetStaticLifetimeObserver(StaticLifetimeObserver observer);
+// SetStaticLifetimeObserver (HeaderStatics.h) sees every step of the
+// sequence: set it before the sequence runs (a static of init_priority below
+// 200) to see start-up.

@@ -176,7 +176,8 @@ TEST(StartupOrder, SharedStaticsAreBuiltInModuleOrderAndDestroyedInReverse) {
       L"+4 LanguageCodeList", L"+4 HeaderTextConstants", L"+4 TimeFunctions", L"+4 CobbletonModule",
       L"+4 AddOnTable",
       L"+5 HeaderTextConstants",
-      L"+program static", L"main begin", L"main end", L"-program static",
+      L"+program static", L"+6 HeaderTextConstants", L"main begin", L"main end", L"-6 HeaderTextConstants",
+      L"-program static",
       L"-5 HeaderTextConstants",
       L"-4 AddOnTable", L"-4 CobbletonModule", L"-4 HeaderTextConstants", L"-4 LanguageCodeList",
       L"-3 HeaderTextConstants", L"-3 LanguageCodeList",
@@ -187,6 +188,7 @@ TEST(StartupOrder, SharedStaticsAreBuiltInModuleOrderAndDestroyedInReverse) {
       L"-1 HeaderTextConstants", L"-1 LanguageCodeList",
   };
   EXPECT_EQ(expected, StepLines(run.lines)) << run.result.err;
+  EXPECT_EQ(1, run.Count(L"texts of module 6: Revision Comment, Revise")) << run.result.err;
 }
 
 TEST(StartupOrder, CobbletonIsLoadedOnceAtStartUpAndFreedOnceAtExitBeforeTheCache) {

@@ -2,6 +2,20 @@
 
 #include <cwctype>
 
+namespace {
+// Constant-initialised: may be set before any static is built.
+StaticLifetimeObserver g_lifetimeObserver = nullptr;
+}  // namespace
+
+void SetStaticLifetimeObserver(StaticLifetimeObserver observer) { g_lifetimeObserver = observer; }
+
+void NotifyStaticLifetime(int module, const char* name, bool built) {
+  if (g_lifetimeObserver) g_lifetimeObserver(module, name, built);
+}
+
+MainModuleTextConstants::MainModuleTextConstants() { NotifyStaticLifetime(kModule, "HeaderTextConstants", true); }
+
+MainModuleTextConstants::~MainModuleTextConstants() { NotifyStaticLifetime(kModule, "HeaderTextConstants", false); }
 
 const wchar_t* const kHeaderWindowMessageNames[kHeaderWindowMessageCount] = {
     L"WM_UPDATE_SHOW_ALLCOLUMNS_BUTTON", L"WM_UPDATE_FILE_PROP_BUTTON_STATE", L"WM_UPDATE_CPD_DATA",

@@ -11,7 +11,6 @@
 namespace {
 
 SharedStatics g_statics;
-StaticLifetimeObserver g_observer = nullptr;
 
 template <typename T>
 struct Slot {
@@ -132,14 +131,14 @@ class StartupSequence {
     for (int i = 0; i < kStepCount; ++i) {
       kSteps[i].build();
       built_ = i + 1;
-      if (g_observer) g_observer(kSteps[i].module, kSteps[i].name, true);
+      NotifyStaticLifetime(kSteps[i].module, kSteps[i].name, true);
     }
   }
   ~StartupSequence() {
     for (int i = built_ - 1; i >= 0; --i) {
       if (!kSteps[i].destroy) continue;
       kSteps[i].destroy();
-      if (g_observer) g_observer(kSteps[i].module, kSteps[i].name, false);
+      NotifyStaticLifetime(kSteps[i].module, kSteps[i].name, false);
     }
   }
 
@@ -152,5 +151,3 @@ StartupSequence g_sequence __attribute__((init_priority(200)));
 }  // namespace
 
 const SharedStatics& TheSharedStatics() { return g_statics; }
-
-void SetStaticLifetimeObserver(StaticLifetimeObserver observer) { g_observer = observer; }
