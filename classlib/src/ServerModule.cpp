@@ -93,14 +93,20 @@ HRESULT LocalServerModule::UpdateRegistryFromResource(UINT id, bool registering)
   return ApplyRegistryScriptResource(instance_, id, replacements, registering);
 }
 
-HRESULT LocalServerModule::RegisterServer() {
+HRESULT LocalServerModule::ApplyClassScripts(bool registering) {
   for (ObjectEntry* entry = map_; entry && entry->clsid; ++entry) {
-    HRESULT hr = UpdateRegistryFromResource(entry->scriptId, true);
+    HRESULT hr = UpdateRegistryFromResource(entry->scriptId, registering);
     if (FAILED(hr)) return hr;
   }
+  return S_OK;
+}
+
+HRESULT LocalServerModule::RegisterServer() {
+  HRESULT hr = ApplyClassScripts(true);
+  if (FAILED(hr)) return hr;
   ITypeLib* typeLib = nullptr;
   std::wstring path;
-  HRESULT hr = LoadOwnTypeLib(instance_, &typeLib, &path);
+  hr = LoadOwnTypeLib(instance_, &typeLib, &path);
   if (FAILED(hr)) return hr;
   hr = RegisterTypeLib(typeLib, &path[0], nullptr);
   TLIBATTR* attributes = nullptr;
@@ -114,13 +120,11 @@ HRESULT LocalServerModule::RegisterServer() {
 }
 
 HRESULT LocalServerModule::UnregisterServer() {
-  for (ObjectEntry* entry = map_; entry && entry->clsid; ++entry) {
-    HRESULT hr = UpdateRegistryFromResource(entry->scriptId, false);
-    if (FAILED(hr)) return hr;
-  }
+  HRESULT hr = ApplyClassScripts(false);
+  if (FAILED(hr)) return hr;
   ITypeLib* typeLib = nullptr;
   std::wstring path;
-  HRESULT hr = LoadOwnTypeLib(instance_, &typeLib, &path);
+  hr = LoadOwnTypeLib(instance_, &typeLib, &path);
   if (FAILED(hr)) return hr;
   TLIBATTR* attributes = nullptr;
   hr = typeLib->GetLibAttr(&attributes);

@@ -63,6 +63,9 @@ class LocalServerModule {
   std::atomic<LONG> lockCount_{0};
 
  private:
+  // The class scripts of the map in order; the first failure ends it.
+  HRESULT ApplyClassScripts(bool registering);
+
   ObjectEntry* map_ = nullptr;
   HINSTANCE instance_ = nullptr;
   const GUID* libid_ = nullptr;

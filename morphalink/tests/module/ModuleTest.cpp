@@ -182,6 +182,41 @@ TEST_F(TypeLibraryTest, LibraryAttributes) {
   EXPECT_EQ(L"Morphalink 1.0 Type Library", help);
 }
 
+// The base interfaces come from the standard automation library, 2.0.
+TEST_F(TypeLibraryTest, BaseInterfacesComeFromTheStandardAutomationLibrary) {
+  const GUID kStdOle = {0x00020430, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+  struct Row {
+    const IID* iid;
+    const IID* base;
+  } rows[] = {{&IID_ICatia3D, &IID_IDispatch}, {&IID_IIges3D, &IID_IDispatch},
+              {&IID_IProE3D, &IID_IDispatch},  {&IID_IStep3D, &IID_IDispatch},
+              {&IID_IJTransMessage, &IID_IUnknown}};
+  for (const Row& row : rows) {
+    ITypeInfo* info = nullptr;
+    ASSERT_EQ(S_OK, lib->GetTypeInfoOfGuid(*row.iid, &info));
+    HREFTYPE ref;
+    ITypeInfo* base = nullptr;
+    ASSERT_EQ(S_OK, info->GetRefTypeOfImplType(0, &ref));
+    ASSERT_EQ(S_OK, info->GetRefTypeInfo(ref, &base));
+    TYPEATTR* attr = nullptr;
+    ASSERT_EQ(S_OK, base->GetTypeAttr(&attr));
+    EXPECT_TRUE(IsEqualIID(*row.base, attr->guid));
+    base->ReleaseTypeAttr(attr);
+    ITypeLib* container = nullptr;
+    UINT index = 0;
+    ASSERT_EQ(S_OK, base->GetContainingTypeLib(&container, &index));
+    TLIBATTR* libAttr = nullptr;
+    ASSERT_EQ(S_OK, container->GetLibAttr(&libAttr));
+    EXPECT_TRUE(IsEqualGUID(kStdOle, libAttr->guid));
+    EXPECT_EQ(2, libAttr->wMajorVerNum);
+    EXPECT_EQ(0, libAttr->wMinorVerNum);
+    container->ReleaseTLibAttr(libAttr);
+    container->Release();
+    base->Release();
+    info->Release();
+  }
+}
+
 TEST_F(TypeLibraryTest, TypesInOrderWithKindsFlagsAndHelpStrings) {
   struct Row {
     const wchar_t* name;

@@ -332,4 +332,32 @@ TEST_F(ServerTest, EndsAboutSixSecondsAfterTheLastReleaseAndARecreationRestartsT
   CloseHandle(process);
 }
 
+TEST_F(ServerTest, AServerStartedByHandKeepsServingUntilItsFirstClientHasGone) {
+  std::wstring exe = qztest::ProgramPath(L"Morphalink.exe");
+  std::wstring line = qztest::QuoteArg(exe);
+  STARTUPINFOW startup = {sizeof(startup)};
+  PROCESS_INFORMATION started = {};
+  ASSERT_TRUE(CreateProcessW(exe.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                             &startup, &started));
+  CloseHandle(started.hThread);
+
+  // Without a client the idle period never starts: past the idle time and
+  // the pause the process still runs.
+  EXPECT_EQ(static_cast<DWORD>(WAIT_TIMEOUT), WaitForSingleObject(started.hProcess, 7000));
+
+  // Its class objects serve the next creation.
+  IDispatch* object = nullptr;
+  EXPECT_EQ(S_OK, CreateServerObject(CLSID_Step3D, IID_IDispatch, reinterpret_cast<void**>(&object)));
+  if (object) {
+    int pid = 0;
+    EXPECT_EQ(S_OK, LateGetPID(object, &pid));
+    EXPECT_EQ(static_cast<int>(started.dwProcessId), pid);
+    object->Release();
+  }
+  DWORD code = WaitForExit(started.hProcess, 20000);
+  EXPECT_EQ(0u, code);
+  if (code == ~0u) TerminateProcess(started.hProcess, 1);
+  CloseHandle(started.hProcess);
+}
+
 }  // namespace
