@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include <comdef.h>
+
 #include <cwctype>
 
 #include "ErrorOutput.h"
@@ -147,4 +149,14 @@ int RunTallowen(int argc, wchar_t** argv) {
   }
   RunCatalogStep(options);
   return ExitCode(options.status);
+}
+
+int RunGuarded(int (*run)(int, wchar_t**), int argc, wchar_t** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const _com_error& e) {
+    HRESULT hr = e.Error();
+    WriteErrorLine(L"Error: " + HResultText(hr));
+    return hr == E_ACCESSDENIED ? 5 : 13;
+  }
 }

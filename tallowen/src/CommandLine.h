@@ -21,3 +21,8 @@ bool ApplyOption(CommandLineOptions& options, const wchar_t* argument);
 
 // Runs the whole program for argv; returns the exit code.
 int RunTallowen(int argc, wchar_t** argv);
+
+// Returns run(argc, argv). A COM failure that the run raises and does not
+// catch ends it with "Error: " and the failure's HRESULT, and the exit code
+// of that HRESULT (5 for access denied, 13 otherwise).
+int RunGuarded(int (*run)(int, wchar_t**), int argc, wchar_t** argv);

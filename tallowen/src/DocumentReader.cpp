@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "ComRef.h"
 #include "CustomProperties.h"
 #include "ErrorTrace.h"
 #include "ExposedVariables.h"
@@ -20,16 +21,6 @@ namespace {
 const wchar_t kExposedVariableStream[] = L"CustomPropertyVariableInfo";
 const wchar_t kDocSummaryStream[] = L"\005DocumentSummaryInformation";
 
-template <typename T>
-struct ComPtr {
-  T* p = nullptr;
-  ~ComPtr() {
-    if (p) p->Release();
-  }
-  T** out() { return &p; }
-  T* operator->() const { return p; }
-};
-
 struct FoundProperty {
   std::wstring name;
   bool named;
@@ -39,10 +30,10 @@ struct FoundProperty {
 
 // Through the platform's property-set implementation.
 HRESULT ListThroughPlatform(IPropertySetStorage* sets, std::vector<FoundProperty>* found) {
-  ComPtr<IPropertyStorage> props;
+  ComRef<IPropertyStorage> props;
   HRESULT hr = sets->Open(FMTID_UserDefinedProperties, STGM_READ | STGM_SHARE_EXCLUSIVE, props.out());
   if (FAILED(hr)) return hr;
-  ComPtr<IEnumSTATPROPSTG> entries;
+  ComRef<IEnumSTATPROPSTG> entries;
   hr = props->Enum(entries.out());
   if (FAILED(hr)) {
     QZ_TRACE_ERROR(hr, "ProcessFile");
@@ -65,7 +56,7 @@ HRESULT ListThroughPlatform(IPropertySetStorage* sets, std::vector<FoundProperty
 // Through our own reader of the stored set, for layouts the platform cannot
 // open.
 HRESULT ListFromStoredSet(IStorage* storage, std::vector<FoundProperty>* found) {
-  ComPtr<IStream> stream;
+  ComRef<IStream> stream;
   HRESULT hr = storage->OpenStream(kDocSummaryStream, nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, stream.out());
   if (FAILED(hr)) return hr;
   STATSTG stat = {};
@@ -87,7 +78,7 @@ HRESULT ListFromStoredSet(IStorage* storage, std::vector<FoundProperty>* found) 
 
 std::set<PROPID> ReadExclusions(IStorage* storage) {
   std::set<PROPID> excluded;
-  ComPtr<IStream> stream;
+  ComRef<IStream> stream;
   if (FAILED(storage->OpenStream(kExposedVariableStream, nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0,
                                  stream.out()))) {
     return excluded;
@@ -164,18 +155,18 @@ HRESULT ProcessFile(const wchar_t* path) {
     QZ_TRACE_ERROR(E_INVALIDARG, "ProcessFile");
     return E_INVALIDARG;
   }
-  ComPtr<IUnknown> opened;
+  ComRef<IUnknown> opened;
   HRESULT hr = StgOpenStorageEx(path, STGM_READ | STGM_SHARE_DENY_WRITE, STGFMT_STORAGE, 0, nullptr, nullptr,
                                 IID_IPropertySetStorage, reinterpret_cast<void**>(opened.out()));
   if (FAILED(hr)) return hr;
-  ComPtr<IStorage> storage;
+  ComRef<IStorage> storage;
   hr = opened->QueryInterface(IID_IStorage, reinterpret_cast<void**>(storage.out()));
   if (FAILED(hr)) {
     QZ_TRACE_ERROR(hr, "ProcessFile");
     return hr;
   }
   // The object handed back need not be the property-set view itself.
-  ComPtr<IPropertySetStorage> sets;
+  ComRef<IPropertySetStorage> sets;
   hr = opened->QueryInterface(IID_IPropertySetStorage, reinterpret_cast<void**>(sets.out()));
   if (FAILED(hr)) return hr;
   STATSTG stat = {};
@@ -188,7 +179,7 @@ HRESULT ProcessFile(const wchar_t* path) {
   if (FAILED(hr) && hr != E_POINTER) {
     found.clear();
     HRESULT own = ListFromStoredSet(storage.p, &found);
-      if (FAILED(own)) return hr;
+    if (FAILED(own)) return hr;
   } else if (FAILED(hr)) {
     return hr;
   }

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "ComRef.h"
 #include "CustomProperties.h"
 #include "DovetrailBinding.h"
 #include "ErrorOutput.h"
@@ -63,15 +64,6 @@ class Text {
   BSTR bstr_;
 };
 
-template <typename T>
-struct Ref {
-  T* p = nullptr;
-  ~Ref() {
-    if (p) p->Release();
-  }
-  T* operator->() const { return p; }
-};
-
 void SetText(IXMLDOMElement* element, const wchar_t* name, const std::wstring& value) {
   Text attribute(name);
   VARIANT v;
@@ -97,14 +89,14 @@ HRESULT Fail(HRESULT hr) {
   return hr;
 }
 
-HRESULT Create(IXMLDOMDocument* document, const wchar_t* name, Ref<IXMLDOMElement>* element) {
+HRESULT Create(IXMLDOMDocument* document, const wchar_t* name, ComRef<IXMLDOMElement>* element) {
   Text tag(name);
   HRESULT hr = document->createElement(tag, &element->p);
   if (SUCCEEDED(hr) && !element->p) hr = E_POINTER;
   return hr;
 }
 
-HRESULT Append(IXMLDOMNode* parent, IXMLDOMNode* child, Ref<IXMLDOMNode>* added = nullptr) {
+HRESULT Append(IXMLDOMNode* parent, IXMLDOMNode* child, ComRef<IXMLDOMNode>* added = nullptr) {
   IXMLDOMNode* out = nullptr;
   HRESULT hr = parent->appendChild(child, &out);
   if (added) {
@@ -123,7 +115,7 @@ std::wstring WithoutBlanks(const std::wstring& name) {
   return out;
 }
 
-HRESULT CreateDocument(Ref<IXMLDOMDocument>* document) {
+HRESULT CreateDocument(ComRef<IXMLDOMDocument>* document) {
   IUnknown* unknown = nullptr;
   HRESULT hr = CoCreateInstance(kDomDocumentClass, nullptr, CLSCTX_ALL, IID_IUnknown,
                                 reinterpret_cast<void**>(&unknown));
@@ -140,7 +132,7 @@ HRESULT WriteDescription(IXMLDOMDocument* document, IXMLDOMNode* list, const std
   const SchemaType& schemaType = SchemaTypeOf(type);
   PropertyDescriptionInfo record;
   std::wstring canonical = kCanonicalPrefix + std::to_wstring(propId);
-  Ref<IXMLDOMElement> description;
+  ComRef<IXMLDOMElement> description;
   HRESULT hr = Create(document, L"propertyDescription", &description);
   if (FAILED(hr)) return hr;
   SetText(description.p, L"name", canonical);
@@ -148,11 +140,11 @@ HRESULT WriteDescription(IXMLDOMDocument* document, IXMLDOMNode* list, const std
   SetUnsigned(description.p, L"propID", propId);
   record.canonicalName = canonical.c_str();
   record.propId = propId;
-  Ref<IXMLDOMNode> descriptionNode;
+  ComRef<IXMLDOMNode> descriptionNode;
   if (FAILED(hr = Append(list, description.p, &descriptionNode))) return hr;
   if (!descriptionNode.p) return E_POINTER;
 
-  Ref<IXMLDOMElement> search;
+  ComRef<IXMLDOMElement> search;
   if (FAILED(hr = Create(document, L"searchInfo", &search))) return hr;
   SetText(search.p, L"inInvertedIndex", L"true");
   SetText(search.p, L"isColumn", L"true");
@@ -160,7 +152,7 @@ HRESULT WriteDescription(IXMLDOMDocument* document, IXMLDOMNode* list, const std
   SetText(search.p, L"mnemonics", L"QZ" + WithoutBlanks(name));
   if (FAILED(hr = Append(descriptionNode.p, search.p))) return hr;
 
-  Ref<IXMLDOMElement> typeInfo;
+  ComRef<IXMLDOMElement> typeInfo;
   if (FAILED(hr = Create(document, L"typeInfo", &typeInfo))) return hr;
   SetText(typeInfo.p, L"type", schemaType.name);
   SetText(typeInfo.p, L"isViewable", L"true");
@@ -171,7 +163,7 @@ HRESULT WriteDescription(IXMLDOMDocument* document, IXMLDOMNode* list, const std
   }
   if (FAILED(hr = Append(descriptionNode.p, typeInfo.p))) return hr;
 
-  Ref<IXMLDOMElement> label;
+  ComRef<IXMLDOMElement> label;
   if (FAILED(hr = Create(document, L"labelInfo", &label))) return hr;
   SetText(label.p, L"label", name);
   record.label = name.c_str();
@@ -209,11 +201,11 @@ HRESULT GeneratePropDesc(const wchar_t* schemaPath) {
   }
   if (!schemaPath) return Fail(E_INVALIDARG);
 
-  Ref<IXMLDOMDocument> document;
+  ComRef<IXMLDOMDocument> document;
   HRESULT hr = CreateDocument(&document);
   if (FAILED(hr)) return Fail(hr);
 
-  Ref<IXMLDOMProcessingInstruction> declaration;
+  ComRef<IXMLDOMProcessingInstruction> declaration;
   {
     Text target(L"xml");
     Text data(L"version=\"1.0\" encoding=\"UTF-8\"");
@@ -221,20 +213,20 @@ HRESULT GeneratePropDesc(const wchar_t* schemaPath) {
   }
   if (FAILED(hr) || FAILED(hr = Append(document.p, declaration.p))) return Fail(hr);
 
-  Ref<IXMLDOMElement> schema;
+  ComRef<IXMLDOMElement> schema;
   if (FAILED(hr = Create(document.p, L"schema", &schema))) return Fail(hr);
   SetText(schema.p, L"xmlns:xsi", kInstanceNamespace);
   SetText(schema.p, L"xmlns", kDescriptionNamespace);
   SetText(schema.p, L"schemaVersion", L"1.0");
-  Ref<IXMLDOMNode> schemaNode;
+  ComRef<IXMLDOMNode> schemaNode;
   if (FAILED(hr = Append(document.p, schema.p, &schemaNode))) return Fail(hr);
   if (!schemaNode.p) return Fail(E_POINTER);
 
-  Ref<IXMLDOMElement> list;
+  ComRef<IXMLDOMElement> list;
   if (FAILED(hr = Create(document.p, L"propertyDescriptionList", &list))) return Fail(hr);
   SetText(list.p, L"publisher", L"Brindlow.PLM");
   SetText(list.p, L"product", L"Quarlin");
-  Ref<IXMLDOMNode> listNode;
+  ComRef<IXMLDOMNode> listNode;
   if (FAILED(hr = Append(schemaNode.p, list.p, &listNode))) return Fail(hr);
   if (!listNode.p) return Fail(E_POINTER);
 

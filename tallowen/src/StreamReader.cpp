@@ -10,24 +10,27 @@ tallowen::Status StreamReader::Read(void* buffer, uint32_t size, uint32_t* got) 
   return hr;
 }
 
-long ExposedVariableProperty::ReadFromStream(IStream* stream) {
-  if (!stream) {
-    QZ_TRACE_ERROR(E_INVALIDARG, "ExposedVariableProperty::ReadFromStream");
-    return E_INVALIDARG;
+namespace {
+
+// Reads the record or the collection through the stream; a null stream and
+// every failure go to the error trace under the caller's name.
+template <typename Record>
+long ReadThrough(Record& record, IStream* stream, const char* function) {
+  HRESULT hr = E_INVALIDARG;
+  if (stream) {
+    StreamReader reader(stream);
+    hr = record.ReadFrom(reader);
   }
-  StreamReader reader(stream);
-  HRESULT hr = ReadFrom(reader);
-  if (FAILED(hr)) QZ_TRACE_ERROR(hr, "ExposedVariableProperty::ReadFromStream");
+  if (FAILED(hr)) QZ_TRACE_ERROR(hr, function);
   return hr;
 }
 
+}  // namespace
+
+long ExposedVariableProperty::ReadFromStream(IStream* stream) {
+  return ReadThrough(*this, stream, "ExposedVariableProperty::ReadFromStream");
+}
+
 long ExposedVariableProperties::ReadFromStream(IStream* stream) {
-  if (!stream) {
-    QZ_TRACE_ERROR(E_INVALIDARG, "ExposedVariableProperties::ReadFromStream");
-    return E_INVALIDARG;
-  }
-  StreamReader reader(stream);
-  HRESULT hr = ReadFrom(reader);
-  if (FAILED(hr)) QZ_TRACE_ERROR(hr, "ExposedVariableProperties::ReadFromStream");
-  return hr;
+  return ReadThrough(*this, stream, "ExposedVariableProperties::ReadFromStream");
 }

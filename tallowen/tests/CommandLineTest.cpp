@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 
+#include <comdef.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -56,6 +57,59 @@ TEST(TallowenOptions, ParsingTable) {
   }
   CommandLineOptions o;
   for (const wchar_t* path : {L"-", L"/", L"docs", L"C:\\docs\\a.qzp"}) EXPECT_FALSE(ApplyOption(o, path)) << path;
+}
+
+// The lines this process writes to its standard error stream while alive.
+class ErrorStreamCapture {
+ public:
+  ErrorStreamCapture() : saved_(GetStdHandle(STD_ERROR_HANDLE)) {
+    file_ = CreateFileW(path_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, 0, nullptr);
+    SetStdHandle(STD_ERROR_HANDLE, file_);
+  }
+  ~ErrorStreamCapture() { Stop(); }
+  std::vector<std::wstring> Lines() {
+    Stop();
+    std::string bytes;
+    qztest::ReadFileBytes(path_, &bytes);
+    return qztest::SplitLines(qztest::FromUtf8(bytes));
+  }
+
+ private:
+  void Stop() {
+    if (file_ == INVALID_HANDLE_VALUE) return;
+    SetStdHandle(STD_ERROR_HANDLE, saved_);
+    CloseHandle(file_);
+    file_ = INVALID_HANDLE_VALUE;
+  }
+  qztest::ScratchDir dir_{L"err"};
+  std::wstring path_ = dir_ / L"stderr.txt";
+  HANDLE saved_;
+  HANDLE file_ = INVALID_HANDLE_VALUE;
+};
+
+// A COM failure that escapes the run ends it with its HRESULT.
+TEST(TallowenGuard, ComErrorGivesItsHresultAndExitCode) {
+  struct Case {
+    int (*run)(int, wchar_t**);
+    int exitCode;
+    std::vector<std::wstring> lines;
+  };
+  const Case cases[] = {
+      {[](int, wchar_t**) -> int { _com_issue_error(E_ACCESSDENIED); return 0; }, 5, {L"Error: 80070005"}},
+      {[](int, wchar_t**) -> int { _com_issue_error(E_OUTOFMEMORY); return 0; }, 13, {L"Error: 8007000e"}},
+      {[](int, wchar_t**) -> int { throw _com_error(E_POINTER); }, 13, {L"Error: 80004003"}},
+      // A run that ends normally keeps its own exit code and prints nothing.
+      {[](int argc, wchar_t**) -> int { return argc; }, 2, {}},
+  };
+  wchar_t program[] = L"Tallowen.exe";
+  wchar_t argument[] = L"/x";
+  wchar_t* argv[] = {program, argument, nullptr};
+  for (const Case& c : cases) {
+    ErrorStreamCapture capture;
+    int exitCode = RunGuarded(c.run, 2, argv);
+    EXPECT_EQ(capture.Lines(), c.lines);
+    EXPECT_EQ(exitCode, c.exitCode);
+  }
 }
 
 TEST(Tallowen, UsageTextAndExitCode) {
