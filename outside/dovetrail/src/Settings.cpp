@@ -149,11 +149,16 @@ int SaveSettings(const std::wstring& given, const bool wanted[4], int* flags) {
     for (ZipEntry& entry : groupEntries) entries.push_back(std::move(entry));
   }
   entries.insert(entries.begin(), ZipEntry{kManifestName, manifest});
+  // Only an archive that unpacking takes back is written.
+  if (!IsReadableZip(entries)) return 1;
+  const std::string zip = WriteZip(entries);
+  entries.clear();
+  if (zip.size() > kMaxArchiveBytes) return 1;
 
   // Written beside the archive first, so that a failed save leaves an
   // existing archive as it was.
   std::wstring temporary = archive + L".saving";
-  if (!WriteWholeFile(temporary, WriteZip(entries))) {
+  if (!WriteWholeFile(temporary, zip)) {
     DeleteFileW(temporary.c_str());
     return 1;
   }

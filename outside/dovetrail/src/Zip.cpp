@@ -155,6 +155,18 @@ bool IsSafeEntryName(const std::string& name) {
   return true;
 }
 
+bool IsReadableZip(const std::vector<ZipEntry>& entries, const ZipLimits& limits) {
+  if (entries.size() > limits.maxEntries || entries.size() >= 0xFFFF) return false;
+  uint64_t total = 0, archive = kEndSize;
+  for (const ZipEntry& entry : entries) {
+    if (entry.name.size() > 0xFFFF || !IsSafeEntryName(entry.name)) return false;
+    total += entry.data.size();
+    archive += kLocalHeaderSize + kCentralHeaderSize + 2 * entry.name.size() + entry.data.size();
+    if (total > limits.maxTotalBytes || archive >= 0xFFFFFFFF) return false;  // offsets are 32-bit
+  }
+  return true;
+}
+
 ZipError ReadZip(const std::string& archive, std::vector<ZipEntry>* entries, const ZipLimits& limits) {
   entries->clear();
   Bytes bytes(archive);

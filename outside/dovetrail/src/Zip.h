@@ -37,6 +37,11 @@ enum class ZipError {
 // Reads every entry of archive; on any error nothing is handed out.
 ZipError ReadZip(const std::string& archive, std::vector<ZipEntry>* entries, const ZipLimits& limits = ZipLimits());
 
+// Whether ReadZip with these limits takes the archive that WriteZip makes of
+// entries (a writer that goes past them would leave an archive that cannot be
+// read back).
+bool IsReadableZip(const std::vector<ZipEntry>& entries, const ZipLimits& limits = ZipLimits());
+
 // A relative name that stays inside the folder it is unpacked into: not
 // empty, no leading separator, no drive or stream colon, no "." or ".."
 // part, no empty part (a final "/" of a folder excepted), no control

@@ -117,6 +117,32 @@ TEST(ZipArchive, NamesThatWouldLeaveTheFolderAreRefused) {
     EXPECT_TRUE(IsSafeEntryName(name)) << name;
 }
 
+TEST(ZipArchive, WriterKnowsWhichArchivesTheReaderTakesBack) {
+  ZipLimits limits;
+  limits.maxEntries = 3;
+  limits.maxTotalBytes = 10;
+  struct Case {
+    const char* what;
+    std::vector<ZipEntry> entries;
+    bool readable;
+  } cases[] = {
+      {"at the limits", {{"a", "12345"}, {"b/", ""}, {"b/c", "67890"}}, true},
+      {"one entry too many", {{"a", "1"}, {"b", "2"}, {"c", "3"}, {"d", "4"}}, false},
+      {"one byte too many", {{"a", "12345"}, {"b", "678901"}}, false},
+      {"a name the reader refuses", {{"a", "1"}, {"CON", "2"}}, false},
+      {"nothing", {}, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsReadableZip(c.entries, limits), c.readable) << c.what;
+    std::vector<ZipEntry> read;
+    EXPECT_EQ(ReadZip(WriteZip(c.entries), &read, limits) == ZipError::kNone, c.readable) << c.what;
+  }
+  // The entry count field of the format holds 16 bits.
+  ZipLimits roomy;
+  roomy.maxEntries = 100000;
+  EXPECT_FALSE(IsReadableZip(std::vector<ZipEntry>(0xFFFF, ZipEntry{"a", ""}), roomy));
+}
+
 TEST(RegistryText, SubtreeRoundTripsWithAwkwardNames) {
   std::vector<RegistryKeyData> keys(3);
   keys[0].path = L"";
