@@ -55,7 +55,7 @@ WEXLEY_API const wchar_t* JGetMyDocumentsPath(wchar_t** path);
 // user's application-data folder). *path points at the caller's zeroed
 // buffer of 1024 characters, which receives the folder; a null *path is set
 // to a library-owned text. On failure nothing usable is handed back: the
-// buffer stays empty (or *path stays null) and E_FAIL is returned.
+// buffer is left empty (or *path stays null) and E_FAIL is returned.
 WEXLEY_API HRESULT JGetQuarlinAppDataPath(wchar_t** path);
 
 // The installation folder: the folder of the product's programs and

@@ -32,6 +32,8 @@ extern "C" const wchar_t* JGetMyDocumentsPath(wchar_t** path) {
 
 extern "C" HRESULT JGetQuarlinAppDataPath(wchar_t** path) {
   if (!path) return E_POINTER;
+  // On failure the caller's buffer names nothing.
+  if (*path) (*path)[0] = L'\0';
   std::wstring base = ShellFolder(CSIDL_APPDATA);
   if (!qzpaths::IsFullPathBelowRoot(base)) return E_FAIL;
   std::wstring folder = base + L"\\Brindlow\\Quarlin\\Version 221";

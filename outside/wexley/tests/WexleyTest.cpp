@@ -290,7 +290,7 @@ TEST(WexleyPaths, ApplicationDataIsNeverARootOrRelativePath) {
 
   for (const wchar_t* base : {L"C:\\", L"relative\\folder", L"\\\\server"}) {
     ASSERT_TRUE(SandboxRegistry::SetText(kShellFolders, L"AppData", base));
-    wchar_t buffer[1024] = {};
+    wchar_t buffer[1024] = L"C:\\stale";
     wchar_t* into = buffer;
     EXPECT_EQ(JGetQuarlinAppDataPath(&into), E_FAIL) << base;
     EXPECT_STREQ(buffer, L"") << base;
