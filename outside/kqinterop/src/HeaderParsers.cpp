@@ -1,5 +1,7 @@
 #include "HeaderParsers.h"
 
+#include "P21Model.h"
+
 #include <cctype>
 #include <cstring>
 #include <vector>
@@ -14,6 +16,14 @@ bool StartsWithNoCase(const char* p, const char* end, const char* word) {
     if (std::toupper(static_cast<unsigned char>(p[i])) != std::toupper(static_cast<unsigned char>(word[i])))
       return false;
   return true;
+}
+
+// Cuts UTF-8 text to kMaxFieldLength bytes, never inside a character.
+void CutUtf8(std::string& text) {
+  if (text.size() <= kMaxFieldLength) return;
+  size_t cut = kMaxFieldLength;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  text.resize(cut);
 }
 
 void Keep(std::string& out, char c) {
@@ -63,32 +73,35 @@ class StepTokens {
     }
   }
 
-  static int Hex(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-  }
-
+  // A string value, decoded to UTF-8 by the exchange structure's own rules
+  // and cut to kMaxFieldLength bytes on a character boundary. Line breaks in
+  // the file are not part of the value. A value whose escapes are malformed
+  // is kept as written.
   Kind ReadString(std::string& text) {
     ++m_p;
-    while (m_p < m_end) {
+    std::string body;
+    for (;;) {
+      if (m_p >= m_end) return End;  // unterminated string
       char c = *m_p++;
       if (c == '\'') {
-        if (m_p < m_end && *m_p == '\'') { Keep(text, '\''); ++m_p; continue; }
-        return String;
+        if (m_p < m_end && *m_p == '\'') {
+          body += "''";
+          ++m_p;
+          continue;
+        }
+        break;
       }
-      if (c == '\\' && m_end - m_p >= 3 && m_p[0] == 'X' && m_p[1] == '\\' && Hex(m_p[2]) >= 0 &&
-          m_end - m_p >= 4 && Hex(m_p[3]) >= 0) {
-        // \X\hh: one ISO 8859-1 character.
-        Keep(text, static_cast<char>(Hex(m_p[2]) * 16 + Hex(m_p[3])));
-        m_p += 4;
-        continue;
-      }
-      if (c == '\\' && m_p < m_end && *m_p == '\\') { Keep(text, '\\'); ++m_p; continue; }
-      if (c != '\r' && c != '\n') Keep(text, c);
+      if (c != '\r' && c != '\n') body.push_back(c);
     }
-    return End;  // unterminated string
+    if (!p21::DecodeString(body, text)) {
+      text.clear();
+      for (size_t i = 0; i < body.size(); ++i) {
+        text.push_back(body[i]);
+        if (body[i] == '\'') ++i;
+      }
+    }
+    CutUtf8(text);
+    return String;
   }
 
   const char* m_p;
@@ -144,7 +157,7 @@ std::string Join(const std::vector<std::string>& items) {
     if (i) out += ", ";
     out += items[i];
   }
-  if (out.size() > kMaxFieldLength) out.resize(kMaxFieldLength);
+  CutUtf8(out);
   return out;
 }
 

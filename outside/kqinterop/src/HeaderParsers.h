@@ -18,10 +18,11 @@ constexpr std::size_t kMaxFieldLength = 4096;
 
 HeaderFormat DetectFormat(const char* data, std::size_t size);
 // FILE_NAME of an ISO 10303-21 header: author and organisation lists (their
-// items joined with ", ") and the originating system.
+// items joined with ", ") and the originating system, as UTF-8 with the
+// format's escapes decoded.
 bool ParseStepHeader(const char* data, std::size_t size, HeaderFields& fields);
 // Global section of an IGES file: native system id (5), author (21) and the
-// author's organisation (22).
+// author's organisation (22), as the file's bytes.
 bool ParseIgesGlobal(const char* data, std::size_t size, HeaderFields& fields);
 
 }  // namespace kqio

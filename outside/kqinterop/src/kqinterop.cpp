@@ -26,6 +26,20 @@ bool ReadFileStart(const wchar_t* path, std::vector<char>& data) {
   return ok != FALSE;
 }
 
+// UTF-8 text in the system ANSI code page, as the header values are given.
+std::string AnsiFromUtf8(const std::string& utf8) {
+  if (utf8.empty()) return utf8;
+  int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  if (n <= 0) return std::string();
+  std::wstring wide(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &wide[0], n);
+  int m = WideCharToMultiByte(CP_ACP, 0, wide.data(), n, nullptr, 0, nullptr, nullptr);
+  if (m <= 0) return std::string();
+  std::string ansi(static_cast<size_t>(m), '\0');
+  WideCharToMultiByte(CP_ACP, 0, wide.data(), n, &ansi[0], m, nullptr, nullptr);
+  return ansi;
+}
+
 void Journal(const char* format, int value) {
   char line[128];
   snprintf(line, sizeof line, format, value);
@@ -56,6 +70,9 @@ SPAIResult SPAIDocument::GetHeaderInfo(SPAIDocumentHeaderInfo& info) {
     case kqio::HeaderFormat::Step:
       m_type = SPAIDocument_Step;
       parsed = kqio::ParseStepHeader(data.data(), data.size(), fields);
+      fields.author = AnsiFromUtf8(fields.author);
+      fields.organization = AnsiFromUtf8(fields.organization);
+      fields.sourceSystem = AnsiFromUtf8(fields.sourceSystem);
       break;
     case kqio::HeaderFormat::Iges:
       m_type = SPAIDocument_Iges;

@@ -76,7 +76,11 @@ TEST(StepHeader, FileNameFields) {
       {"plain", Step("FILE_NAME('n','t',('Mira'),('Oddbolt'),'p','Quarlin','');"), true, {"Mira", "Oddbolt", "Quarlin"}},
       {"lists joined", Step("FILE_NAME('n','t',('A','B'),('O1','O2'),'p','S','');"), true, {"A, B", "O1, O2", "S"}},
       {"escapes", Step("FILE_NAME('n','t',('O''Neil'),('x\\\\y'),'p','Caf\\X\\E9','');"), true,
-       {"O'Neil", "x\\y", "Caf\xE9"}},
+       {"O'Neil", "x\\y", "Caf\xC3\xA9"}},
+      {"wide escapes", Step("FILE_NAME('n','t',('\\X2\\20AC0141\\X0\\1'),('\\S\\i'),'p','\\X4\\0001F600\\X0\\','');"),
+       true, {"\xE2\x82\xAC\xC5\x81" "1", "\xC3\xA9", "\xF0\x9F\x98\x80"}},
+      {"malformed escape kept as written", Step("FILE_NAME('n','t',('a\\X2\\12\\X0\\''b'),(),'p','s','');"), true,
+       {"a\\X2\\12\\X0\\'b", "", "s"}},
       {"comments and breaks", Step("FILE_NAME /* c */ ('n', 't',\n ( 'Mira' ) /* ) */,\n ( ),'p',\n 'Q', '');"),
        true, {"Mira", "", "Q"}},
       {"unset values", Step("FILE_NAME('n','t',$,*,'p',$,'');"), true, {nullptr, nullptr, nullptr}},
@@ -104,6 +108,14 @@ TEST(StepHeader, LongFieldIsCut) {
   kqio::HeaderFields fields;
   ASSERT_TRUE(kqio::ParseStepHeader(text.data(), text.size(), fields));
   EXPECT_EQ(kqio::kMaxFieldLength, fields.author.size());
+
+  // Three-byte characters: the cut falls before the character it would split.
+  std::string wide = "\\X2\\";
+  for (int i = 0; i < 2000; ++i) wide += "20AC";
+  text = Step("FILE_NAME('n','t',('" + wide + "\\X0\\'),(),'p','s','');");
+  ASSERT_TRUE(kqio::ParseStepHeader(text.data(), text.size(), fields));
+  EXPECT_EQ(kqio::kMaxFieldLength / 3 * 3, fields.author.size());
+  EXPECT_EQ("\xE2\x82\xAC", fields.author.substr(fields.author.size() - 3));
 }
 
 TEST(IgesGlobal, Fields) {
@@ -184,6 +196,25 @@ TEST(SPAIDocument, ReadsTheHeaderOfAFile) {
     EXPECT_EQ(SPAI_E_NO_VALUE, info.GetAuthor(value).GetCode()) << "fields are cleared";
     EXPECT_EQ(nullptr, static_cast<const char*>(value));
   }
+}
+
+TEST(SPAIDocument, StepTextsInTheAnsiCodePage) {
+  qztest::ScratchDir dir(L"io");
+  std::wstring step = dir / L"a.stp";
+  ASSERT_TRUE(qztest::WriteFileBytes(step, Step("FILE_NAME('n','t',('Caf\\X\\E9'),('\\X2\\20AC\\X0\\'),'p','s','');")));
+  auto ansi = [](const wchar_t* text) {
+    char out[16] = {};
+    WideCharToMultiByte(CP_ACP, 0, text, -1, out, sizeof out, nullptr, nullptr);
+    return std::string(out);
+  };
+  SPAIDocument document(step.c_str());
+  SPAIDocumentHeaderInfo info;
+  ASSERT_EQ(SPAI_S_OK, document.GetHeaderInfo(info).GetCode());
+  SPAIValue value;
+  info.GetAuthor(value);
+  EXPECT_EQ(ansi(L"Caf\u00E9"), static_cast<const char*>(value));
+  info.GetOrganization(value);
+  EXPECT_EQ(ansi(L"\u20AC"), static_cast<const char*>(value));
 }
 
 TEST(TranslatorBase, ValuesFilesAndMessages) {
