@@ -82,6 +82,8 @@ class QZ_TEXT_API GUserText {
   typedef int (*CharTest)(wint_t);
 
   void Init();
+  // Init, then every field of a non-empty source, which is set back by Init.
+  void TakeOver(GUserText& source) noexcept;
   void SetEmpty();
   void FreeCaches() const;
   void FreeText();

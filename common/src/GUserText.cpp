@@ -133,8 +133,9 @@ GUserText::GUserText(const GUserText& source) {
   if (source.m_length != 0) SetWide(source.m_text, 0, -1);
 }
 
-GUserText::GUserText(GUserText&& source) noexcept {
+void GUserText::TakeOver(GUserText& source) noexcept {
   Init();
+  // An empty source keeps whatever buffer it has.
   if (source.m_length == 0) return;
   m_text = source.m_text;
   m_callerBuffer = source.m_callerBuffer;
@@ -145,6 +146,8 @@ GUserText::GUserText(GUserText&& source) noexcept {
   m_narrow = source.m_narrow;
   source.Init();
 }
+
+GUserText::GUserText(GUserText&& source) noexcept { TakeOver(source); }
 
 GUserText::GUserText(const char* text, int capacity, unsigned int codePage) {
   Init();
@@ -161,16 +164,7 @@ GUserText::~GUserText() { FreeText(); }
 GUserText& GUserText::operator=(GUserText&& source) noexcept {
   if (this == &source) return *this;
   FreeText();
-  Init();
-  if (source.m_length == 0) return *this;
-  m_text = source.m_text;
-  m_callerBuffer = source.m_callerBuffer;
-  m_callerBufferSize = source.m_callerBufferSize;
-  m_length = source.m_length;
-  m_capacity = source.m_capacity;
-  m_bstr = source.m_bstr;
-  m_narrow = source.m_narrow;
-  source.Init();
+  TakeOver(source);
   return *this;
 }
 
