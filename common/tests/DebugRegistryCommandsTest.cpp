@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "AllocationFailure.h"
 #include "DebugRegistry.h"
 #include "RegistryQueryCaches.h"
 #include "RegistrySandbox.h"
@@ -194,6 +195,25 @@ TEST_F(DebugCommandTest, WithCachingOffListingsAreEmptyAndPurgeHasOnlyItsHeader)
   }
   EXPECT_EQ(1u, OutputLines([] { JProcessDebugRegistryQueryCommand(0, 1); }).size());
   EXPECT_EQ("Purging reqistry query caches ...\r\n", Output([] { JProcessDebugRegistryQueryCommand(2, 0); }));
+}
+
+TEST_F(DebugCommandTest, AFailureEndsTheCommandWithALineAndRaisesNothing) {
+  qztest::DebugOutputCapture capture;
+  JProcessDebugRegistryQueryCommand(-1, 0);  // the capture's buffer grows here, not below
+  for (int command : {0, 1, 2}) {
+    EndRegistryQueryCaches();
+    capture.clear();
+    FailNextAllocationOfSize(sizeof(RegistryQueryCaches));
+    JProcessDebugRegistryQueryCommand(command, 5);
+    EXPECT_FALSE(AllocationFailurePending()) << command;
+    Lines lines = capture.lines();
+    ASSERT_EQ(2u, lines.size()) << command;
+    EXPECT_EQ("JProcessDebugRegistryQueryCommand failed: 0x8007000E", lines[1]) << command;
+  }
+  // The next command finds memory again.
+  capture.clear();
+  JProcessDebugRegistryQueryCommand(2, 0);
+  EXPECT_EQ("Purging reqistry query caches ...\r\n", capture.text());
 }
 
 TEST_F(DebugCommandTest, ProfilingAndCommandsBelowHelpPrintNothing) {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "AllocationFailure.h"
 #include "DebugRegistry.h"
 #include "ProductRegistry.h"
 #include "RegistryQueryCaches.h"
@@ -417,6 +418,31 @@ TEST_F(QueryModeTest, Mode6ShortCutsTheSameNameAndFoldsOtherSpellings) {
   EXPECT_EQ(nullptr, map.lastEntry);
   EXPECT_TRUE(map.lowerCaseNames.empty());
   EXPECT_EQ(TiMap().lowerCaseNames.bucket_count(), map.lowerCaseNames.bucket_count());
+}
+
+TEST_F(QueryModeTest, ACacheWithoutMemoryAnswersFromTheRegistry) {
+  struct Case {
+    int mode;
+    size_t size;  // of the allocation that fails
+  } cases[] = {{4, sizeof(RegistryQueryCaches)}, {5, sizeof(RegistryQueryRecordData)}, {6, sizeof(RegistryQueryCaches)}};
+  for (const Case& c : cases) {
+    EndRegistryQueryCaches();
+    SetRegistryQueryMode(c.mode);
+    std::wstring name = L"NoMemory" + std::to_wstring(c.mode);
+    RegistrySandbox::SetDword(Debug(), name.c_str(), 5);
+    FailNextAllocationOfSize(c.size);
+    EXPECT_EQ(5u, Query(name.c_str(), 1)) << c.mode;
+    EXPECT_FALSE(AllocationFailurePending()) << c.mode;
+    FailNextAllocationOfSize(c.size);
+    EXPECT_EQ(2u, Query(L"NoMemoryCreated", 2, nullptr, 1)) << c.mode;
+    EXPECT_FALSE(AllocationFailurePending()) << c.mode;
+    EXPECT_EQ(2u, RegistrySandbox::Get(Debug(), L"NoMemoryCreated").dword);
+    RegistrySandbox::DeleteValue(Debug(), L"NoMemoryCreated");
+    // With memory again the query is cached as usual.
+    EXPECT_EQ(5u, Query(name.c_str(), 1)) << c.mode;
+    RegistrySandbox::SetDword(Debug(), name.c_str(), 6);
+    EXPECT_EQ(5u, Query(name.c_str(), 2)) << c.mode;
+  }
 }
 
 TEST_F(QueryModeTest, OversizedNamesAndPathsAreBoundedNotOverrun) {
