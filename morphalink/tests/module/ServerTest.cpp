@@ -42,14 +42,15 @@ std::wstring ReadText(const std::wstring& path, const wchar_t* name) {
   return buffer;
 }
 
-DWORD SubkeyCount(const std::wstring& path) {
+// Subkeys, or with `values` set the values (the default value included).
+DWORD SubkeyCount(const std::wstring& path, bool values = false) {
   HKEY key;
   if (RegOpenKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return ~0u;
-  DWORD subkeys = 0, values = 0;
-  RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr,
+  DWORD subkeys = 0, valueCount = 0;
+  RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &valueCount, nullptr,
                    nullptr, nullptr, nullptr);
   RegCloseKey(key);
-  return subkeys;
+  return values ? valueCount : subkeys;
 }
 
 struct KeyValue {
@@ -103,6 +104,10 @@ TEST_F(RegistrationTest, RegServerWritesTheScriptsKeysAndTheTypeLibrary) {
   for (const TranslatorClassInfo& c : TranslatorClasses()) {
     std::wstring cls = L"CLSID\\" + GuidText(*c.clsid);
     EXPECT_EQ(3u, SubkeyCount(cls)) << c.name;  // ProgID, VersionIndependentProgID, LocalServer32
+    // The class key holds its name and AppID; the server key only the path
+    // (no threading model).
+    EXPECT_EQ(2u, SubkeyCount(cls, true)) << c.name;
+    EXPECT_EQ(1u, SubkeyCount(cls + L"\\LocalServer32", true)) << c.name;
     EXPECT_EQ(0u, SubkeyCount(std::wstring(L"Morphalink.") + c.name + L"\\CLSID"));
     EXPECT_EQ(1u, SubkeyCount(std::wstring(L"Morphalink.") + c.name)) << c.name;  // no CurVer
     for (const std::wstring& progId : {std::wstring(L"Morphalink.") + c.name,
