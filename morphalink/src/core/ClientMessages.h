@@ -18,7 +18,6 @@ enum : ULONG {
   kMsgKindCatiaIgesInfo = 2,
   kMsgKindStepProEInfo = 5000,
   kMsgKindStepProEError = 5001,
-  kMsgKindReportFirst = 0x40000012,
   kMsgKindReportAuthor = 0x40000012,
   kMsgKindReportOrganization = 0x40000013,
   kMsgKindReportSourceSystem = 0x40000014,

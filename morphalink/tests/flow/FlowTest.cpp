@@ -295,8 +295,23 @@ TEST_F(StepFlow, ExportWritesTheChosenPartUnlessBulk) {
   EXPECT_EQ("GetMessageHandler(true)", calls[calls.size() - 3]);
   EXPECT_EQ(0u, calls[calls.size() - 2].find("Write(1, "));
 
-  ASSERT_EQ(S_OK, Export(&sink, 1));
+  // Bulk mode: every part, and the translator's status calls during the
+  // write; a STEP export has no progress text.
+  RecordingSink bulk;
+  ASSERT_EQ(S_OK, Export(&bulk, 1));
   EXPECT_EQ((std::vector<std::string>{"shape 1", "shape 2", "shape 3"}), WrittenShapes());
+  int write = Find(bulk, kInfo, Text(36)), written = Find(bulk, kInfo, Text(37));
+  int statusCalls = 0;
+  for (size_t i = 0; i < bulk.messages.size(); ++i) {
+    const LoggedMessage& m = bulk.messages[i];
+    if (!m.bulk) continue;
+    EXPECT_EQ(0u, m.nID);
+    EXPECT_TRUE(m.nullText) << qztest::ToUtf8(m.text);
+    EXPECT_GT(int(i), write);
+    EXPECT_LT(int(i), written);
+    ++statusCalls;
+  }
+  EXPECT_EQ(2, statusCalls);
 }
 
 TEST_F(StepFlow, ExportWithoutABodyPartWritesAll) {
