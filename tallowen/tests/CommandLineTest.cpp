@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "DocumentFixtures.h"
 #include "Installation.h"
 #include "testkit.h"
 
@@ -173,6 +174,59 @@ TEST(Tallowen, SequencesLinesAndExitCodes) {
     EXPECT_EQ(r.exitCode, c.exitCode) << what.c_str() << r.err;
     EXPECT_EQ(ErrLines(r), c.lines) << what.c_str();
   }
+}
+
+// Documents named on the command line, and the output folder given with and
+// without its closing separator.
+TEST(Tallowen, DocumentsIntoTheOutputFolder) {
+  ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+  tallowentest::ClearSchemaRegistrations();
+  tallowentest::Installation inst(tallowentest::Settings::kNone);
+  qztest::ScratchDir work(L"cli");
+  const std::wstring docs = work / L"docs", out = work / L"out", log = work / L"ps.log";
+  ASSERT_TRUE(CreateDirectoryW(docs.c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryW((docs + L"\\sub").c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryW(out.c_str(), nullptr));
+  fixtures::Document d;
+  d.classId = fixtures::PartClass();
+  d.values = {{2, VT_I4, u"Cost"}};
+  ASSERT_EQ(fixtures::WriteDocument(docs + L"\\sub\\part.qzp", d), S_OK);
+  d.values = {{2, VT_R8, u"COST"}, {3, VT_LPWSTR, u"Owner"}};
+  ASSERT_EQ(fixtures::WriteDocument(work / L"single.qzp", d), S_OK);
+  ASSERT_TRUE(qztest::WriteFileBytes(docs + L"\\readme.txt", "not a document"));
+  const std::wstring schema = out + L"\\QZUser.propdesc";
+  struct Case {
+    std::vector<std::wstring> args;
+    std::vector<std::wstring> calls;
+  };
+  const Case cases[] = {
+      {{L"/o:" + out + L"\\", docs, work / L"single.qzp", L"/r"}, {L"register " + schema}},
+      {{L"/o:" + out, docs, work / L"single.qzp", L"/r"}, {L"unregister " + schema, L"register " + schema}},
+  };
+  for (const Case& c : cases) {
+    DeleteFileW(schema.c_str());
+    ProcessResult r = inst.Run(c.args, {L"QZTEST_PS_LOG=" + log});
+    EXPECT_EQ(r.exitCode, 0u) << c.args[0].c_str() << r.err;
+    EXPECT_EQ(ErrLines(r), std::vector<std::wstring>{}) << c.args[0].c_str();
+    EXPECT_EQ(tallowentest::TakeLog(log), c.calls) << c.args[0].c_str();
+    std::string text;
+    ASSERT_TRUE(qztest::ReadFileBytes(schema, &text)) << c.args[0].c_str();
+    // The first spelling of a name stays; the real number wins over the
+    // whole number.
+    EXPECT_NE(text.find("<typeInfo type=\"Double\" isViewable=\"true\"/><labelInfo label=\"Cost\"/>"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("<labelInfo label=\"Owner\"/>"), std::string::npos) << text;
+  }
+
+  // Install mode reads the documents too, and writes nothing from them.
+  ProcessResult r = inst.Run({docs, L"/i"}, {L"QZTEST_PS_LOG=" + log});
+  EXPECT_EQ(r.exitCode, 0u) << r.err;
+  EXPECT_EQ(ErrLines(r), std::vector<std::wstring>{L"Error: no schema path specified."});
+  EXPECT_FALSE(qztest::FileExists(inst.temp() + L"\\QZUser.propdesc"));
+  EXPECT_EQ(tallowentest::TakeLog(log), std::vector<std::wstring>{});
+  tallowentest::ClearSchemaRegistrations();
+  CoUninitialize();
 }
 
 }  // namespace
