@@ -88,6 +88,14 @@ std::vector<KeyValue> ScriptTable() {
 
 std::wstring TypeLibKey() { return L"TypeLib\\" + GuidText(LIBID_MORPHALINKLib); }
 
+// The interfaces the type library registration enters for the marshaller.
+std::vector<std::wstring> InterfaceKeys() {
+  std::vector<std::wstring> keys;
+  for (const IID* iid : {&IID_ICatia3D, &IID_IIges3D, &IID_IProE3D, &IID_IStep3D, &IID_IJTransMessage})
+    keys.push_back(L"Interface\\" + GuidText(*iid));
+  return keys;
+}
+
 class ComTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr))); }
@@ -118,6 +126,12 @@ TEST_F(RegistrationTest, RegServerWritesTheScriptsKeysAndTheTypeLibrary) {
     }
   }
   EXPECT_TRUE(KeyExists(TypeLibKey() + L"\\1.0"));
+  for (const std::wstring& key : InterfaceKeys()) {
+    // The type-library marshaller's proxy and stub class.
+    EXPECT_EQ(L"{00020424-0000-0000-C000-000000000046}", ReadText(key + L"\\ProxyStubClsid32", nullptr))
+        << key;
+    EXPECT_EQ(GuidText(LIBID_MORPHALINKLib), ReadText(key + L"\\TypeLib", nullptr)) << key;
+  }
   ITypeLib* lib = nullptr;
   ASSERT_EQ(S_OK, LoadRegTypeLib(LIBID_MORPHALINKLib, 1, 0, 0x409, &lib));
   lib->Release();
@@ -135,6 +149,7 @@ TEST_F(RegistrationTest, UnregServerRemovesThemAndKeepsTheSharedRoots) {
     EXPECT_FALSE(KeyExists(row.key)) << row.key;
   }
   EXPECT_FALSE(KeyExists(TypeLibKey()));
+  for (const std::wstring& key : InterfaceKeys()) EXPECT_FALSE(KeyExists(key)) << key;
   EXPECT_TRUE(KeyExists(L"AppID"));
   EXPECT_TRUE(KeyExists(L"CLSID"));
   CLSID resolved;
