@@ -5,18 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "ProductUserValues.h"
 #include "RegistryText.h"
 
 namespace dovetrail {
 
-// Version root + "\" + subkey (the root itself for an empty subkey).
-std::wstring ProductKey(const std::wstring& subkey);
-
-bool ReadDword(const std::wstring& key, const wchar_t* name, DWORD* value);
-bool WriteDword(const std::wstring& key, const wchar_t* name, DWORD value);
-// A REG_SZ or REG_EXPAND_SZ that fits units characters with its terminator.
-bool ReadText(const std::wstring& key, const wchar_t* name, wchar_t* buffer, DWORD units);
-bool WriteText(const std::wstring& key, const wchar_t* name, const wchar_t* text);
+using qzuser::ProductKey;
+using qzuser::ReadDword;
+using qzuser::ReadText;
+using qzuser::WriteDword;
+using qzuser::WriteText;
 
 // The subtree below HKEY_CURRENT_USER\key; a missing key gives no keys.
 bool CaptureRegistryTree(const std::wstring& key, std::vector<RegistryKeyData>* keys);

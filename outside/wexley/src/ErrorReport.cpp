@@ -4,13 +4,14 @@
 
 #include "ErrorTrace.h"
 #include "Internal.h"
+#include "ProductUserValues.h"
 #include "Wexley.h"
 
 namespace {
 
 void AppendToLog(const char* line) {
   DWORD enabled = 0;
-  if (!wexley::ReadUserDword(wexley::VersionKey(L"DEBUG"), L"WEXLEY_ERROR_LOG", &enabled) || enabled == 0) return;
+  if (!qzuser::ReadDword(qzuser::ProductKey(L"DEBUG"), L"WEXLEY_ERROR_LOG", &enabled) || enabled == 0) return;
   wchar_t temp[MAX_PATH + 1];
   DWORD n = GetTempPathW(MAX_PATH + 1, temp);
   if (n == 0 || n > MAX_PATH) return;

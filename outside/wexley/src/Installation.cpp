@@ -2,6 +2,7 @@
 // the programs (absent: no OEM), languages per user with the installation's
 // default.
 #include "Internal.h"
+#include "ProductUserValues.h"
 #include "Wexley.h"
 
 namespace {
@@ -57,7 +58,7 @@ extern "C" void JGetOEMHelpURL(LANGID language, int helpId, std::wstring& url) {
 // installation's [Language] section gives the default language.
 extern "C" int GetRuntimeLanguage(LANGID& language) {
   DWORD value = 0;
-  if (wexley::ReadUserDword(wexley::VersionKey(L"General"), L"RuntimeLanguage", &value) && value != 0 &&
+  if (qzuser::ReadDword(qzuser::ProductKey(L"General"), L"RuntimeLanguage", &value) && value != 0 &&
       value <= 0xFFFF) {
     language = static_cast<LANGID>(value);
     return 0;
@@ -70,18 +71,18 @@ extern "C" int GetRuntimeLanguage(LANGID& language) {
 }
 
 extern "C" int SetRuntimeLanguage(LANGID language, bool) {
-  return wexley::WriteUserDword(wexley::VersionKey(L"General"), L"RuntimeLanguage", language) ? 0 : 1;
+  return qzuser::WriteDword(qzuser::ProductKey(L"General"), L"RuntimeLanguage", language) ? 0 : 1;
 }
 
 extern "C" int GetUseSystemLocale(DWORD& setting) {
   DWORD value = 0;
-  if (!wexley::ReadUserDword(wexley::VersionKey(L"General"), L"UseSystemLocale", &value)) return 1;
+  if (!qzuser::ReadDword(qzuser::ProductKey(L"General"), L"UseSystemLocale", &value)) return 1;
   setting = value;
   return 0;
 }
 
 extern "C" int SetUseSystemLocale(DWORD setting) {
-  return wexley::WriteUserDword(wexley::VersionKey(L"General"), L"UseSystemLocale", setting) ? 0 : 1;
+  return qzuser::WriteDword(qzuser::ProductKey(L"General"), L"UseSystemLocale", setting) ? 0 : 1;
 }
 
 extern "C" LANGID GetQuarlinUserLangID() {

@@ -15,10 +15,4 @@ std::wstring ModuleFolder(HMODULE module);
 // product's programs.
 std::wstring InstallFolder();
 
-// Per-user registry under the product's version root (HKEY_CURRENT_USER).
-std::wstring VersionKey(const wchar_t* subkey);
-bool ReadUserDword(const std::wstring& key, const wchar_t* name, DWORD* value);
-bool ReadUserText(const std::wstring& key, const wchar_t* name, wchar_t* buffer, DWORD units);
-bool WriteUserDword(const std::wstring& key, const wchar_t* name, DWORD value);
-
 }  // namespace wexley
