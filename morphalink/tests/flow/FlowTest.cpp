@@ -10,7 +10,7 @@
 #include "FlowProfiles.h"
 #include "FlowTestSupport.h"
 #include "KernelExchange.h"
-#include "P21Model.h"
+#include "StepShapes.h"
 #include "TranslatorFlow.h"
 #include "kqstep.h"
 #include "testkit.h"
@@ -60,16 +60,7 @@ class StepFlow : public ::testing::Test {
                             Bstr(L"log.txt"));
   }
   // Shapes of the written STEP file, by name.
-  std::vector<std::string> WrittenShapes() {
-    std::string text;
-    if (!qztest::ReadFileBytes(out_, &text)) return {"(no file)"};
-    p21::MemorySource source(text);
-    p21::File model;
-    if (p21::ReadFile(source, model, nullptr) != p21::Status::Ok) return {"(unreadable)"};
-    std::vector<std::string> names;
-    for (const p21::Shape& s : p21::SplitShapes(model)) names.push_back(s.name);
-    return names;
-  }
+  std::vector<std::string> WrittenShapes() { return flowtest::ShapesOf(out_); }
   std::vector<std::string> TranslatorCalls() { return flowtest::TranslatorJournal("kqstep"); }
   bool Called(const std::string& prefix) {
     for (const std::string& line : TranslatorCalls())

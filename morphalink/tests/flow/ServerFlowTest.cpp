@@ -8,10 +8,11 @@
 
 #include "StepSamples.h"
 #include "GUserText.h"
-#include "P21Model.h"
+#include "StepShapes.h"
 #include "ServerClient.h"
 #include "testkit.h"
 
+using flowtest::ShapesOf;
 using morphalink_test::ConversionArgs;
 using morphalink_test::LoggedMessage;
 using morphalink_test::RecordingSink;
@@ -47,17 +48,6 @@ std::vector<std::wstring> TextsOf(const RecordingSink& sink, unsigned long kind)
   for (const LoggedMessage& m : sink.messages())
     if (m.nID == kind) out.push_back(m.text);
   return out;
-}
-
-std::vector<std::string> ShapesOf(const std::wstring& path) {
-  std::string text;
-  if (!qztest::ReadFileBytes(path, &text)) return {"(no file)"};
-  p21::MemorySource source(text);
-  p21::File model;
-  if (p21::ReadFile(source, model, nullptr) != p21::Status::Ok) return {"(unreadable)"};
-  std::vector<std::string> names;
-  for (const p21::Shape& s : p21::SplitShapes(model)) names.push_back(s.name);
-  return names;
 }
 
 class ServerFlow : public ::testing::Test {

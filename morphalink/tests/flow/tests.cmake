@@ -7,6 +7,7 @@ qz_add_test(morphalink_flow_test
     ${CMAKE_CURRENT_LIST_DIR}/StepOptionsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FlowTestSupport.cpp
     ${CMAKE_CURRENT_LIST_DIR}/StepSamples.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/StepShapes.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../core/RecordingSink.cpp
   LIBS morphalink_flow kqstep_p21
   DEPENDS Quillbank)
@@ -19,6 +20,7 @@ if(TARGET morphalink_test_client)
     SOURCES
       ${CMAKE_CURRENT_LIST_DIR}/ServerFlowTest.cpp
       ${CMAKE_CURRENT_LIST_DIR}/StepSamples.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/StepShapes.cpp
     LIBS morphalink_test_client kqstep_p21 wexley2
     DEPENDS Morphalink Quillbank kqstep
     RESOURCE_LOCK morphalink_server)
