@@ -89,23 +89,62 @@ TEST_F(Collection, NamesOutsideAsciiInBothCodePages) {
   EXPECT_EQ(Collected(), (Entries{{L"Gr\u00f6\u00dfe \u20ac", VT_R8}, {L"L\u00e4nge \u4e2d", VT_I4}}));
 }
 
+// Whether the platform's own property sets open the document's user-defined
+// set and list every entry in it.
+bool PlatformReadsUserSet(const std::wstring& path, size_t entries) {
+  IUnknown* opened = nullptr;
+  if (FAILED(StgOpenStorageEx(path.c_str(), STGM_READ | STGM_SHARE_DENY_WRITE, STGFMT_STORAGE, 0, nullptr, nullptr,
+                              IID_IPropertySetStorage, reinterpret_cast<void**>(&opened)))) {
+    return false;
+  }
+  // The object handed back need not be the property-set view itself.
+  IPropertySetStorage* sets = nullptr;
+  HRESULT hr = opened->QueryInterface(IID_IPropertySetStorage, reinterpret_cast<void**>(&sets));
+  opened->Release();
+  if (FAILED(hr)) return false;
+  IPropertyStorage* props = nullptr;
+  IEnumSTATPROPSTG* list = nullptr;
+  size_t listed = 0;
+  bool setOpened = SUCCEEDED(sets->Open(FMTID_UserDefinedProperties, STGM_READ | STGM_SHARE_EXCLUSIVE, &props));
+  if (setOpened && SUCCEEDED(props->Enum(&list)) && list) {
+    STATPROPSTG entry;
+    while (list->Next(1, &entry, nullptr) == S_OK) {
+      CoTaskMemFree(entry.lpwstrName);
+      ++listed;
+    }
+    list->Release();
+  }
+  if (props) props->Release();
+  sets->Release();
+  return setOpened && listed == entries;
+}
+
 // The types the platform's own property sets carry, written through its API.
-// Names of an even length (terminator included) get padding that the
-// platform's reader here misreads, so our own reader takes over for them.
+// Here the platform reads back its own set when every name, with its
+// terminator, has an odd number of characters; an even one ahead of other
+// names gets padding that its reader misreads, and our own reader takes over.
 TEST_F(Collection, PlatformLayoutThroughTheApi) {
-  const std::vector<std::vector<StoredValue>> sets = {
-      {{2, VT_I4, u"Cost"}, {3, VT_LPWSTR, u"Owner"}, {4, VT_FILETIME, u"Dat"}},
-      {{2, VT_I4, u"Count"}, {3, VT_LPWSTR, u"Title"}, {4, VT_FILETIME, u"Due"}},
+  struct Case {
+    std::vector<StoredValue> values;
+    bool platformReads;
+    Entries expected;
   };
-  const std::vector<Entries> expected = {
-      {{L"Cost", VT_I4}, {L"Dat", VT_DATE}, {L"Owner", VT_LPWSTR}},
-      {{L"Count", VT_I4}, {L"Due", VT_DATE}, {L"Title", VT_LPWSTR}},
+  const Case cases[] = {
+      {{{2, VT_I4, u"Cost"}, {3, VT_LPWSTR, u"Owners"}, {4, VT_FILETIME, u"Date"}},
+       true,
+       {{L"Cost", VT_I4}, {L"Date", VT_DATE}, {L"Owners", VT_LPWSTR}}},
+      {{{2, VT_I4, u"Count"}, {3, VT_LPWSTR, u"Title"}, {4, VT_FILETIME, u"Due"}},
+       false,
+       {{L"Count", VT_I4}, {L"Due", VT_DATE}, {L"Title", VT_LPWSTR}}},
   };
-  for (size_t i = 0; i < sets.size(); ++i) {
+  for (const Case& c : cases) {
     CustomPropertyMap.clear();
-    Write(dir_ / L"p.qzp", PartDocument(sets[i], Layout::kPlatform));
-    EXPECT_EQ(ProcessFile((dir_ / L"p.qzp").c_str()), S_OK) << i;
-    EXPECT_EQ(Collected(), expected[i]) << i;
+    const std::wstring path = dir_ / L"p.qzp";
+    Write(path, PartDocument(c.values, Layout::kPlatform));
+    const std::wstring what = c.expected[0].first;
+    EXPECT_EQ(PlatformReadsUserSet(path, c.values.size()), c.platformReads) << what.c_str();
+    EXPECT_EQ(ProcessFile(path.c_str()), S_OK) << what.c_str();
+    EXPECT_EQ(Collected(), c.expected) << what.c_str();
   }
 }
 
