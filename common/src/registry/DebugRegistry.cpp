@@ -218,7 +218,6 @@ void ForgetRecordedEntry() {
 
 void SetRegistryQueryMode(int mode) { g_registryQueryMode = mode; }
 int GetRegistryQueryMode() { return g_registryQueryMode; }
-bool IsRegistryQueryCacheEnabled() { return g_registryQueryCacheEnabled; }
 void SetRegistryQueryCacheEnabled(bool enabled) { g_registryQueryCacheEnabled = enabled; }
 
 void StartRegistryQueryCaches() { TheRegistryQueryCaches(); }

@@ -81,7 +81,6 @@ RegistryQueryRecordData& TheRegistryQueryRecord();
 void ForgetRecordedEntry();
 
 void SetRegistryQueryMode(int mode);
-bool IsRegistryQueryCacheEnabled();
 // No operation of the programs turns caching on; diagnostics and tests may.
 void SetRegistryQueryCacheEnabled(bool enabled);
 
