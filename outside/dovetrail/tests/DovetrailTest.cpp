@@ -216,6 +216,81 @@ TEST(DovetrailFolders, RemovesATreeAndRefusesEmptyAndRelativePaths) {
   EXPECT_EQ(JTRVL_DeleteFolderOnDisk(GUserFileName(tree.c_str()), 1, 0, 0), 0);  // already gone
 }
 
+std::string UnixPath(const std::wstring& path) {
+  typedef char*(CDECL * ToUnix)(const wchar_t*);
+  auto toUnix = reinterpret_cast<ToUnix>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+  char* unix = toUnix ? toUnix(path.c_str()) : nullptr;
+  std::string out = unix ? unix : "";
+  if (unix) HeapFree(GetProcessHeap(), 0, unix);
+  return out;
+}
+
+// Runs a native program of the host; under Wine it is not waited for, so
+// wait until path appears (or is gone).
+bool RunNative(const wchar_t* program, std::wstring cmd, const std::wstring& path, bool appears) {
+  STARTUPINFOW si = {};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi;
+  if (!CreateProcessW(program, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  for (int i = 0; i < 200; ++i) {
+    if ((GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) == appears) return true;
+    Sleep(25);
+  }
+  return false;
+}
+
+std::wstring NativeName(const std::wstring& path) {
+  size_t slash = path.find_last_of(L'\\');
+  std::string folder = UnixPath(path.substr(0, slash));
+  return folder.empty() ? std::wstring() : qztest::FromUtf8(folder + "/" + qztest::ToUtf8(path.substr(slash + 1)));
+}
+
+// A link to a folder. Where the platform's call makes none (Wine reports
+// success and makes nothing), a native symbolic link stands in.
+bool MakeFolderLink(const std::wstring& link, const std::wstring& target) {
+  if (CreateSymbolicLinkW(link.c_str(), target.c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY) &&
+      GetFileAttributesW(link.c_str()) != INVALID_FILE_ATTRIBUTES)
+    return true;
+  std::wstring native = NativeName(link), nativeTarget = qztest::FromUtf8(UnixPath(target));
+  return !native.empty() && !nativeTarget.empty() &&
+         RunNative(L"Z:\\bin\\ln", L"ln -s " + nativeTarget + L" " + native, link, true);
+}
+
+void RemoveFolderLink(const std::wstring& link) {
+  if (GetFileAttributesW(link.c_str()) == INVALID_FILE_ATTRIBUTES || RemoveDirectoryW(link.c_str())) return;
+  std::wstring native = NativeName(link);
+  if (!native.empty()) RunNative(L"Z:\\bin\\rm", L"rm " + native, link, false);
+}
+
+TEST(DovetrailFolders, LinksAreNeverFollowedOutOfTheFolder) {
+  ScratchDir dir(L"dtlink");
+  std::wstring outside = dir / L"outside", tree = dir / L"tree";
+  ASSERT_TRUE(CreateDirectoryW(outside.c_str(), nullptr));
+  ASSERT_TRUE(qztest::WriteFileBytes(outside + L"\\keep.txt", "keep"));
+  ASSERT_TRUE(CreateDirectoryW(tree.c_str(), nullptr));
+  ASSERT_TRUE(qztest::WriteFileBytes(tree + L"\\a.txt", "a"));
+  const std::wstring inner = tree + L"\\link", whole = dir / L"whole";
+  if (!MakeFolderLink(inner, outside) || !MakeFolderLink(whole, outside)) {
+    RemoveFolderLink(inner);
+    GTEST_SKIP() << "no folder links here";
+  }
+  // A link inside the tree, and a link given as the folder itself.
+  for (const std::wstring& link : {inner, whole}) {
+    const std::wstring& folder = link == inner ? tree : whole;
+    int result = JTRVL_DeleteFolderOnDisk(GUserFileName(folder.c_str()), 1, 0, 0);
+    std::string kept;
+    EXPECT_TRUE(qztest::ReadFileBytes(outside + L"\\keep.txt", &kept) && kept == "keep") << "followed " << link;
+    // Removed as a link, or (where links cannot be removed) left and reported.
+    EXPECT_EQ(result == 0, GetFileAttributesW(link.c_str()) == INVALID_FILE_ATTRIBUTES) << link;
+  }
+  EXPECT_FALSE(qztest::FileExists(tree + L"\\a.txt"));
+  RemoveFolderLink(inner);
+  RemoveFolderLink(whole);
+}
+
 TEST(DovetrailHelp, FailureNoticeIsAMessageBoxWithTheGivenTitle) {
   HMODULE resources = LoadLibraryExW((qztest::TestBinDir() + L"\\DovetrailTest.drx").c_str(), nullptr,
                                      LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
