@@ -192,6 +192,13 @@ TEST_F(Registration, RelativePathAndSubstDrive) {
   EXPECT_EQ(r.exitCode, 0u) << r.err;
   EXPECT_EQ(TakeLog(psLog_), (Lines{L"register " + work_.path() + L"\\rel\\qzprops.propdesc"}));
 
+  // A network path has no drive letter to resolve: it is registered as given.
+  const std::wstring network = L"\\\\server\\share\\Schemas\\My.propdesc";
+  r = inst.Run({L"/i:" + network}, PsEnv({L"QZTEST_PS_REGISTER=80004005"}));
+  EXPECT_EQ(r.exitCode, 13u) << r.err;
+  EXPECT_EQ(ErrLines(r), (Lines{kReg + network + L" schema: 80004005"}));
+  EXPECT_EQ(TakeLog(psLog_), (Lines{L"register " + network}));
+
   DWORD used = GetLogicalDrives();
   wchar_t letter = 0;
   for (wchar_t c = L'P'; c <= L'Y' && !letter; ++c) {
