@@ -229,4 +229,21 @@ TEST(Tallowen, DocumentsIntoTheOutputFolder) {
   CoUninitialize();
 }
 
+// Without option o the schema goes to the temporary folder, and is
+// registered from there.
+TEST(Tallowen, TemporaryFolderWithoutOutputOption) {
+  tallowentest::ClearSchemaRegistrations();
+  tallowentest::Installation inst(tallowentest::Settings::kNone);
+  qztest::ScratchDir work(L"cli");
+  const std::wstring seed = work / L"seed.txt", log = work / L"ps.log";
+  ASSERT_TRUE(qztest::WriteFileBytes(seed, "Begin Define Custom\ndefine Cost;Number;\n"));
+  const std::wstring schema = inst.temp() + L"\\QZUser.propdesc";
+  ProcessResult r = inst.Run({L"/p:" + seed, L"/r"}, {L"QZTEST_PS_LOG=" + log});
+  EXPECT_EQ(r.exitCode, 0u) << r.err;
+  EXPECT_EQ(ErrLines(r), std::vector<std::wstring>{});
+  EXPECT_TRUE(qztest::FileExists(schema));
+  EXPECT_EQ(tallowentest::TakeLog(log), std::vector<std::wstring>{L"register " + schema});
+  tallowentest::ClearSchemaRegistrations();
+}
+
 }  // namespace
