@@ -133,7 +133,11 @@ int SaveSettings(const std::wstring& given, const bool wanted[4], int* flags) {
     if (group.subkey) {
       std::vector<RegistryKeyData> keys;
       ok = CaptureRegistryTree(ProductKey(group.subkey), &keys);
-      groupEntries.push_back({prefix + kRegistryName, FormatRegistryText(keys)});
+      std::string text = FormatRegistryText(keys);
+      // A subtree that applying would refuse (a value or key path beyond its
+      // limits) is reported, not saved as if it could be restored.
+      if (ok) ok = ParseRegistryText(text, &keys);
+      groupEntries.push_back({prefix + kRegistryName, std::move(text)});
     }
     if (ok && group.folder) {
       std::vector<FileData> files;

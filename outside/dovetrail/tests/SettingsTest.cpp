@@ -216,6 +216,13 @@ TEST(DovetrailSettings, ErrorFlagsNameTheGroupsThatFailed) {
   std::string data;
   EXPECT_TRUE(ReadValue(kValues[0], &type, &data));
 
+  // A value larger than applying takes back fails its group when saving.
+  const std::string big(1 << 20 | 1, 'B');
+  ASSERT_TRUE(SandboxRegistry::SetRaw((kRoot + L"\\Templates").c_str(), L"Huge", REG_BINARY, big.data(),
+                                      static_cast<DWORD>(big.size())));
+  EXPECT_EQ(JTRVL_SaveSettingAndPref(GUserText(archive.c_str()), 0, 1, 0, 0), 0);
+  EXPECT_EQ(JTRVL_GetFlagsForCaptureDeploySettingsError(), kSettingsGroup3Failed);
+
   // A successful save clears the flags again.
   ASSERT_EQ(JTRVL_SaveSettingAndPref(GUserText(archive.c_str()), 1, 0, 0, 0), 0);
   EXPECT_EQ(JTRVL_GetFlagsForCaptureDeploySettingsError(), 0);
