@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 
 #include <comdef.h>
+#include <shlobj.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "DocumentFixtures.h"
 #include "Installation.h"
+#include "TallowenSteps.h"
 #include "testkit.h"
 
 namespace {
@@ -243,6 +245,63 @@ TEST(Tallowen, TemporaryFolderWithoutOutputOption) {
   EXPECT_EQ(ErrLines(r), std::vector<std::wstring>{});
   EXPECT_TRUE(qztest::FileExists(schema));
   EXPECT_EQ(tallowentest::TakeLog(log), std::vector<std::wstring>{L"register " + schema});
+  tallowentest::ClearSchemaRegistrations();
+}
+
+// Counts the shell's association-change notifications of this process.
+class AssociationChanges {
+ public:
+  AssociationChanges() {
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = Procedure;
+    wc.lpszClassName = L"QzAssociationChanges";
+    RegisterClassW(&wc);
+    window_ = CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    SHChangeNotifyEntry entry = {nullptr, TRUE};
+    id_ = SHChangeNotifyRegister(window_, SHCNRF_ShellLevel | SHCNRF_InterruptLevel, SHCNE_ASSOCCHANGED, kMessage,
+                                 1, &entry);
+    count_ = 0;
+  }
+  ~AssociationChanges() {
+    if (id_) SHChangeNotifyDeregister(id_);
+    if (window_) DestroyWindow(window_);
+  }
+  bool registered() const { return window_ && id_; }
+  // The notifications delivered since the last call.
+  int Take() {
+    MSG msg;
+    while (PeekMessageW(&msg, window_, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    int n = count_;
+    count_ = 0;
+    return n;
+  }
+
+ private:
+  static constexpr UINT kMessage = WM_APP + 7;
+  static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM w, LPARAM l) {
+    if (message == kMessage) ++count_;
+    return DefWindowProcW(window, message, w, l);
+  }
+  static int count_;
+  HWND window_ = nullptr;
+  ULONG id_ = 0;
+};
+int AssociationChanges::count_ = 0;
+
+TEST(SchemaRegistration, ShellToldAfterEveryRegistrationAndUnregistration) {
+  tallowentest::ClearSchemaRegistrations();
+  AssociationChanges changes;
+  if (!changes.registered()) GTEST_SKIP() << "no shell change notifications here";
+  qztest::ScratchDir work(L"cli");
+  // Nothing of that name is registered.
+  EXPECT_EQ(UnregisterPropertySchema((work / L"Nothing.propdesc").c_str()), S_FALSE);
+  EXPECT_EQ(changes.Take(), 1);
+  // Whatever the property system answers (this process has the platform's).
+  RegisterPropertySchema((work / L"Missing.propdesc").c_str());
+  EXPECT_EQ(changes.Take(), 1);
+  // A null path is refused before anything is registered.
+  EXPECT_EQ(RegisterPropertySchema(nullptr), E_INVALIDARG);
+  EXPECT_EQ(changes.Take(), 0);
   tallowentest::ClearSchemaRegistrations();
 }
 
