@@ -142,8 +142,11 @@ int SaveSettings(const std::wstring& given, const bool wanted[4], int* flags) {
     if (ok && group.folder) {
       std::vector<FileData> files;
       ok = !appData.empty() && CollectFiles(appData + L"\\" + group.folder, &files);
-      for (const FileData& file : files)
-        groupEntries.push_back({prefix + kFilesFolder + "/" + Utf8Path(file.relative), file.bytes});
+      for (const FileData& file : files) {
+        std::string name = prefix + kFilesFolder + "/" + Utf8Path(file.relative);
+        if (!IsSafeEntryName(name)) ok = false;  // a name that unpacking refuses ("nul.txt", "a.")
+        groupEntries.push_back({std::move(name), file.bytes});
+      }
     }
     if (!ok) {
       *flags |= group.errorFlag;

@@ -216,6 +216,16 @@ TEST(DovetrailSettings, ErrorFlagsNameTheGroupsThatFailed) {
   std::string data;
   EXPECT_TRUE(ReadValue(kValues[0], &type, &data));
 
+  // A file whose name unpacking refuses fails its group; the others are saved.
+  const std::wstring device = L"\\\\?\\" + sandbox.productFolder() + L"\\Libraries\\nul.txt";
+  ASSERT_TRUE(qztest::WriteFileBytes(device, "device"));
+  EXPECT_EQ(JTRVL_SaveSettingAndPref(GUserText(archive.c_str()), 1, 1, 1, 0), 0);
+  EXPECT_EQ(JTRVL_GetFlagsForCaptureDeploySettingsError(), kSettingsGroup4Failed);
+  ASSERT_EQ(JTRVL_UnZip(GUserText(archive.c_str()), folder), 0);
+  EXPECT_TRUE(qztest::FileExists(sandbox / L"Locked\\General\\registry.txt"));
+  EXPECT_FALSE(qztest::FileExists(sandbox / L"Locked\\Libraries"));
+  ASSERT_TRUE(DeleteFileW(device.c_str()));
+
   // A value larger than applying takes back fails its group when saving.
   const std::string big(1 << 20 | 1, 'B');
   ASSERT_TRUE(SandboxRegistry::SetRaw((kRoot + L"\\Templates").c_str(), L"Huge", REG_BINARY, big.data(),
