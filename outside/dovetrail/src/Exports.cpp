@@ -9,7 +9,6 @@
 namespace {
 
 int g_errorFlags = 0;
-int g_busy = 0;
 
 const wchar_t* PrefKeyName(int global) { return global == 1 ? L"Global" : L"General"; }
 
@@ -101,7 +100,8 @@ extern "C" void JTRVL_GetSetSettingsAndPrefOptions(SettingsAndPrefOptions* optio
   }
 }
 
-extern "C" void JSetBusyState(int busy) { g_busy = busy; }
+// Nothing in this library depends on the product's busy state.
+extern "C" void JSetBusyState(int) {}
 
 extern "C" int JTRVL_IsBiDMModeOn() {
   DWORD value = 0;
