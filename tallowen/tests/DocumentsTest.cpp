@@ -13,6 +13,7 @@
 #include "CustomProperties.h"
 #include "DocumentFixtures.h"
 #include "ExposedVariables.h"
+#include "NativePath.h"
 #include "PropertySetBytes.h"
 #include "TallowenSteps.h"
 #include "UserPropertySet.h"
@@ -24,6 +25,7 @@ using fixtures::Document;
 using fixtures::ExposedRecord;
 using fixtures::Layout;
 using fixtures::StoredValue;
+using fixtures::UnixPath;
 using Entries = std::vector<std::pair<std::wstring, VARTYPE>>;
 
 class ComApartment : public ::testing::Environment {
@@ -184,16 +186,6 @@ TEST_F(Collection, NestedFoldersAndTrailingSeparator) {
   Write(dir_ / L"top.qzp", PartDocument({{2, VT_LPWSTR, u"Top"}}));
   EXPECT_EQ(ProcessFileOrFolder((dir_.path() + L"\\").c_str()), S_OK);
   EXPECT_EQ(Collected(), (Entries{{L"Deep", VT_I4}, {L"Top", VT_LPWSTR}}));
-}
-
-std::string UnixPath(const std::wstring& path) {
-  typedef char*(CDECL * ToUnix)(const wchar_t*);
-  auto toUnix = reinterpret_cast<ToUnix>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
-  char* unix = toUnix ? toUnix(path.c_str()) : nullptr;
-  std::string out = unix ? unix : "";
-  if (unix) HeapFree(GetProcessHeap(), 0, unix);
-  return out;
 }
 
 // Starts a native program; it is not waited for under Wine, so wait until

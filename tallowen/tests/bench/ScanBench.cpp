@@ -13,12 +13,14 @@
 #include <vector>
 
 #include "CustomProperties.h"
+#include "NativePath.h"
 #include "SampleDocuments.h"
 #include "TallowenSteps.h"
 #include "testkit.h"
 
 namespace {
 
+using fixtures::UnixPath;
 using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
@@ -71,18 +73,6 @@ int StorageFloor(const std::vector<std::wstring>& files) {
     ++opened;
   }
   return opened;
-}
-
-std::string UnixPath(const std::wstring& path) {
-  typedef char* (CDECL * ToUnix)(const wchar_t*);
-  auto toUnix = reinterpret_cast<ToUnix>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
-  if (!toUnix) return std::string();
-  char* unix = toUnix(path.c_str());
-  if (!unix) return std::string();
-  std::string out(unix);
-  HeapFree(GetProcessHeap(), 0, unix);
-  return out;
 }
 
 // Runs a program and waits; returns the seconds it took, or -1.
