@@ -6,12 +6,11 @@
 #include <objbase.h>
 #include <propidl.h>
 
-// {7D096C5F-AC08-4F1F-BEB7-5C22C517CE39}
-extern const CLSID kSearchManagerClass;
-// {AB310581-AC80-11D1-8DF3-00C04FB6EF69}
-extern const IID kSearchManagerInterface;
-// {AB310581-AC80-11D1-8DF3-00C04FB6EF50}
-extern const IID kSearchCatalogManagerInterface;
+inline const CLSID kSearchManagerClass = {0x7D096C5F, 0xAC08, 0x4F1F, {0xBE, 0xB7, 0x5C, 0x22, 0xC5, 0x17, 0xCE, 0x39}};
+inline const IID kSearchManagerInterface = {0xAB310581, 0xAC80, 0x11D1,
+                                            {0x8D, 0xF3, 0x00, 0xC0, 0x4F, 0xB6, 0xEF, 0x69}};
+inline const IID kSearchCatalogManagerInterface = {0xAB310581, 0xAC80, 0x11D1,
+                                                   {0x8D, 0xF3, 0x00, 0xC0, 0x4F, 0xB6, 0xEF, 0x50}};
 
 struct ISearchCatalogManager : public IUnknown {
   virtual HRESULT STDMETHODCALLTYPE get_Name(LPWSTR* name) = 0;
