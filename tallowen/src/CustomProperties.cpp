@@ -2,8 +2,6 @@
 
 #include "ErrorOutput.h"
 
-CustomPropertyTable CustomPropertyMap;
-
 namespace {
 
 struct TypeMapping {

@@ -18,8 +18,6 @@
 // {4747E840-3C0C-49B5-A827-CAC24D3E4E97}
 const GUID CustomPropertiesFormatId = {0x4747E840, 0x3C0C, 0x49B5, {0xA8, 0x27, 0xCA, 0xC2, 0x4D, 0x3E, 0x4E, 0x97}};
 
-PropertyDescriptionMap GeneratedDescriptions;
-
 namespace {
 
 // The XML document object's class.
