@@ -88,7 +88,7 @@ TEST_F(DebugCommandTest, ModeLineNamesTheModeInForce) {
 }
 
 TEST_F(DebugCommandTest, ModeReadAsNineReportsUnknown) {
-  RegistrySandbox::SetDword(RegistrySandbox::DebugPath(), L"DEBUG_REGISTRY_QUERY_MODE", 9);
+  RegistrySandbox::SetDword(DebugKeyPath(), L"DEBUG_REGISTRY_QUERY_MODE", 9);
   ReadRegistryQueryMode();
   EXPECT_EQ(Lines{"JDebugRegistryQueryMode = unknown query mode!"},
             OutputLines([] { JProcessDebugRegistryQueryCommand(0, 0); }));

@@ -126,7 +126,7 @@ TEST(ReadWriteRegistryDword, OnlyAFourByteDwordCountsAsPresent) {
   };
   for (const Case& c : cases) {
     RegistrySandbox sandbox;
-    const std::wstring key = RegistrySandbox::DebugPath(L"rw");
+    const std::wstring key = DebugKeyPath(L"rw");
     Store(key, L"V", c.stored);
     DWORD result = 0xDEAD;
     int status = ReadWriteRegistryDword(L"V", 5, key.c_str(), &result, c.create, c.write, HKEY_CURRENT_USER);
@@ -200,7 +200,7 @@ class QueryModeTest : public testing::Test {
     SetRegistryQueryMode(0);
     EndRegistryQueryCaches();
   }
-  static std::wstring Debug(const wchar_t* subkey = nullptr) { return RegistrySandbox::DebugPath(subkey); }
+  static std::wstring Debug(const wchar_t* subkey = nullptr) { return DebugKeyPath(subkey); }
   static DWORD Query(const wchar_t* name, DWORD value = 0, const wchar_t* subkey = nullptr, int create = 0,
                      int write = 0, bool useCache = true) {
     return JCheckRegDebugEntryDWORD(name, value, subkey, create, write, useCache);

@@ -13,7 +13,6 @@
 #include "CustomProperties.h"
 #include "DocumentFixtures.h"
 #include "ExposedVariables.h"
-#include "NativePath.h"
 #include "PropertySetBytes.h"
 #include "TallowenSteps.h"
 #include "UserPropertySet.h"
@@ -25,7 +24,8 @@ using fixtures::Document;
 using fixtures::ExposedRecord;
 using fixtures::Layout;
 using fixtures::StoredValue;
-using fixtures::UnixPath;
+using qztest::MakeFolderLink;
+using qztest::RemoveFolderLink;
 using Entries = std::vector<std::pair<std::wstring, VARTYPE>>;
 
 class ComApartment : public ::testing::Environment {
@@ -186,49 +186,6 @@ TEST_F(Collection, NestedFoldersAndTrailingSeparator) {
   Write(dir_ / L"top.qzp", PartDocument({{2, VT_LPWSTR, u"Top"}}));
   EXPECT_EQ(ProcessFileOrFolder((dir_.path() + L"\\").c_str()), S_OK);
   EXPECT_EQ(Collected(), (Entries{{L"Deep", VT_I4}, {L"Top", VT_LPWSTR}}));
-}
-
-// Starts a native program; it is not waited for under Wine, so wait until
-// path exists (or is gone).
-bool RunNative(const wchar_t* program, std::wstring cmd, const std::wstring& path, bool appears) {
-  STARTUPINFOW si = {};
-  si.cb = sizeof(si);
-  PROCESS_INFORMATION pi;
-  if (!CreateProcessW(program, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
-  for (int i = 0; i < 200; ++i) {
-    if ((GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) == appears) return true;
-    Sleep(25);
-  }
-  return false;
-}
-
-// A link to a folder. Wine's CreateSymbolicLinkW reports success without
-// making one; there a native symbolic link stands in, which Wine follows.
-bool MakeFolderLink(const std::wstring& link, const std::wstring& target) {
-  if (CreateSymbolicLinkW(link.c_str(), target.c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY) &&
-      GetFileAttributesW(link.c_str()) != INVALID_FILE_ATTRIBUTES) {
-    return true;
-  }
-  size_t slash = link.find_last_of(L'\\');
-  std::string unixFolder = UnixPath(link.substr(0, slash)), unixTarget = UnixPath(target);
-  if (unixFolder.empty() || unixTarget.empty()) return false;
-  std::string unixLink = unixFolder + "/" + qztest::ToUtf8(link.substr(slash + 1));
-  return RunNative(L"Z:\\bin\\ln", L"ln -s " + qztest::FromUtf8(unixTarget) + L" " + qztest::FromUtf8(unixLink),
-                   link, true);
-}
-
-// Removes a folder link without following it (the platform's removal of a
-// native link fails, and a tree removal would follow it).
-void RemoveFolderLink(const std::wstring& link) {
-  if (RemoveDirectoryW(link.c_str()) || DeleteFileW(link.c_str())) return;
-  // The link's own native path: its folder's, then its name.
-  size_t slash = link.find_last_of(L'\\');
-  std::string unixFolder = UnixPath(link.substr(0, slash));
-  if (unixFolder.empty()) return;
-  std::string unixLink = unixFolder + "/" + qztest::ToUtf8(link.substr(slash + 1));
-  RunNative(L"Z:\\bin\\rm", L"rm " + qztest::FromUtf8(unixLink), link, false);
 }
 
 // Links inside the walk that lead back to a folder already walked: two of

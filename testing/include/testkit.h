@@ -73,4 +73,45 @@ class DebugOutputCapture {
   void* handler_;
 };
 
+// The host's own path of a path under Wine, or empty where there is none.
+std::string UnixPath(const std::wstring& path);
+// A link to a folder. Wine's CreateSymbolicLinkW reports success without
+// making one; there a native symbolic link stands in, which Wine follows.
+bool MakeFolderLink(const std::wstring& link, const std::wstring& target);
+// Removes a folder link without following it (the platform's removal of a
+// native link fails, and a tree removal would follow it).
+void RemoveFolderLink(const std::wstring& link);
+
+// A private HKEY_CURRENT_USER for the life of the object: the process's HKCU
+// is redirected to a fresh key, which is deleted afterwards. The static
+// helpers work on the current HKCU, so on the sandbox while one is alive.
+class RegistrySandbox {
+ public:
+  RegistrySandbox();
+  ~RegistrySandbox();
+  RegistrySandbox(const RegistrySandbox&) = delete;
+  RegistrySandbox& operator=(const RegistrySandbox&) = delete;
+
+  // Each creates the key where it is missing.
+  static bool SetRaw(const std::wstring& key, const wchar_t* name, DWORD type, const void* data, DWORD size);
+  static bool SetDword(const std::wstring& key, const wchar_t* name, DWORD value);
+  static bool SetText(const std::wstring& key, const wchar_t* name, const std::wstring& value);
+  static void DeleteValue(const std::wstring& key, const wchar_t* name);
+
+  struct Value {
+    bool exists = false;
+    DWORD type = 0;
+    DWORD size = 0;
+    DWORD dword = 0;  // the first four bytes of the data
+  };
+  static Value Get(const std::wstring& key, const wchar_t* name);
+  static bool KeyExists(const std::wstring& key);
+  // The key's class string, or "<none>" where the key is missing.
+  static std::wstring KeyClass(const std::wstring& key);
+
+ private:
+  std::wstring path_;
+  HKEY root_ = nullptr;
+};
+
 }  // namespace qztest

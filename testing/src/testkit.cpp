@@ -3,6 +3,7 @@
 #include <shlwapi.h>
 
 #include <atomic>
+#include <cstring>
 #include <mutex>
 #include <thread>
 
@@ -256,6 +257,123 @@ std::vector<std::string> DebugOutputCapture::lines() const {
 void DebugOutputCapture::clear() {
   std::lock_guard<std::mutex> lock(g_debugMutex);
   g_debugText.clear();
+}
+
+std::string UnixPath(const std::wstring& path) {
+  typedef char*(CDECL * ToUnix)(const wchar_t*);
+  auto toUnix = reinterpret_cast<ToUnix>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+  char* unix = toUnix ? toUnix(path.c_str()) : nullptr;
+  if (!unix) return std::string();
+  std::string out(unix);
+  HeapFree(GetProcessHeap(), 0, unix);
+  return out;
+}
+
+namespace {
+
+// Runs a native program of the host; under Wine it is not waited for, so
+// wait until path appears (or is gone).
+bool RunNative(const wchar_t* program, std::wstring cmd, const std::wstring& path, bool appears) {
+  STARTUPINFOW si = {};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi;
+  if (!CreateProcessW(program, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  for (int i = 0; i < 200; ++i) {
+    if ((GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) == appears) return true;
+    Sleep(25);
+  }
+  return false;
+}
+
+// The native path of a path that may not exist yet: its folder's, then its name.
+std::wstring NativeName(const std::wstring& path) {
+  size_t slash = path.find_last_of(L'\\');
+  std::string folder = UnixPath(path.substr(0, slash));
+  return folder.empty() ? std::wstring() : FromUtf8(folder + "/" + ToUtf8(path.substr(slash + 1)));
+}
+
+}  // namespace
+
+bool MakeFolderLink(const std::wstring& link, const std::wstring& target) {
+  if (CreateSymbolicLinkW(link.c_str(), target.c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY) &&
+      GetFileAttributesW(link.c_str()) != INVALID_FILE_ATTRIBUTES)
+    return true;
+  std::wstring native = NativeName(link), nativeTarget = FromUtf8(UnixPath(target));
+  return !native.empty() && !nativeTarget.empty() &&
+         RunNative(L"Z:\\bin\\ln", L"ln -s " + nativeTarget + L" " + native, link, true);
+}
+
+void RemoveFolderLink(const std::wstring& link) {
+  if (GetFileAttributesW(link.c_str()) == INVALID_FILE_ATTRIBUTES || RemoveDirectoryW(link.c_str()) ||
+      DeleteFileW(link.c_str()))
+    return;
+  std::wstring native = NativeName(link);
+  if (!native.empty()) RunNative(L"Z:\\bin\\rm", L"rm " + native, link, false);
+}
+
+RegistrySandbox::RegistrySandbox() {
+  static unsigned long counter = 0;
+  path_ = L"Software\\QzTests\\sandbox" + std::to_wstring(GetCurrentProcessId()) + L"_" + std::to_wstring(++counter);
+  RegCreateKeyExW(HKEY_CURRENT_USER, path_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &root_, nullptr);
+  RegOverridePredefKey(HKEY_CURRENT_USER, root_);
+}
+
+RegistrySandbox::~RegistrySandbox() {
+  RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
+  RegCloseKey(root_);
+  RegDeleteTreeW(HKEY_CURRENT_USER, path_.c_str());
+  RegDeleteKeyW(HKEY_CURRENT_USER, path_.c_str());
+}
+
+bool RegistrySandbox::SetRaw(const std::wstring& key, const wchar_t* name, DWORD type, const void* data, DWORD size) {
+  return RegSetKeyValueW(HKEY_CURRENT_USER, key.c_str(), name, type, data, size) == ERROR_SUCCESS;
+}
+
+bool RegistrySandbox::SetDword(const std::wstring& key, const wchar_t* name, DWORD value) {
+  return SetRaw(key, name, REG_DWORD, &value, sizeof value);
+}
+
+bool RegistrySandbox::SetText(const std::wstring& key, const wchar_t* name, const std::wstring& value) {
+  return SetRaw(key, name, REG_SZ, value.c_str(), static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+}
+
+void RegistrySandbox::DeleteValue(const std::wstring& key, const wchar_t* name) {
+  RegDeleteKeyValueW(HKEY_CURRENT_USER, key.c_str(), name);
+}
+
+RegistrySandbox::Value RegistrySandbox::Get(const std::wstring& key, const wchar_t* name) {
+  Value v;
+  HKEY h = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, KEY_READ, &h) != ERROR_SUCCESS) return v;
+  BYTE data[64] = {};
+  DWORD size = sizeof(data);
+  if (RegQueryValueExW(h, name, nullptr, &v.type, data, &size) == ERROR_SUCCESS) {
+    v.exists = true;
+    v.size = size;
+    memcpy(&v.dword, data, sizeof(DWORD));
+  }
+  RegCloseKey(h);
+  return v;
+}
+
+bool RegistrySandbox::KeyExists(const std::wstring& key) {
+  HKEY h = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, KEY_READ, &h) != ERROR_SUCCESS) return false;
+  RegCloseKey(h);
+  return true;
+}
+
+std::wstring RegistrySandbox::KeyClass(const std::wstring& key) {
+  HKEY h = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, KEY_READ, &h) != ERROR_SUCCESS) return L"<none>";
+  wchar_t cls[64] = {};
+  DWORD n = 64;
+  RegQueryInfoKeyW(h, cls, &n, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+  RegCloseKey(h);
+  return cls;
 }
 
 }  // namespace qztest

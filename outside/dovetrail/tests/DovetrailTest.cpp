@@ -2,11 +2,12 @@
 
 #include <thread>
 
-#include "../../testing/SandboxRegistry.h"
 #include "Dovetrail.h"
 #include "testkit.h"
 
-using qzoutside::SandboxRegistry;
+using qztest::MakeFolderLink;
+using qztest::RegistrySandbox;
+using qztest::RemoveFolderLink;
 using qztest::ScratchDir;
 
 namespace {
@@ -126,26 +127,26 @@ TEST(DovetrailProperties, ComparisonLooksAtLabelsAndTypesOnly) {
 }
 
 TEST(DovetrailProperties, SeedPathCheckAnswersOneForANamedSeedFile) {
-  SandboxRegistry registry;
+  RegistrySandbox registry;
   BoundLibrary library;
   auto check = library.Get<JTRVL_CheckLocalOrSharedPropSEEDPath_t>("JTRVL_CheckLocalOrSharedPropSEEDPath");
   ASSERT_NE(check, nullptr);
   ScratchDir dir(L"dtseed");
   ASSERT_TRUE(qztest::WriteFileBytes(dir / L"props.txt", "Begin Define Custom\n"));
   EXPECT_EQ(check(), 0);
-  ASSERT_TRUE(SandboxRegistry::SetText(kGlobal, L"LocalPropSEEDPath", dir / L"missing.txt"));
+  ASSERT_TRUE(RegistrySandbox::SetText(kGlobal, L"LocalPropSEEDPath", dir / L"missing.txt"));
   EXPECT_EQ(check(), 0);
-  ASSERT_TRUE(SandboxRegistry::SetText(kGlobal, L"SharedPropSEEDPath", dir.path()));  // a folder
+  ASSERT_TRUE(RegistrySandbox::SetText(kGlobal, L"SharedPropSEEDPath", dir.path()));  // a folder
   EXPECT_EQ(check(), 0);
-  ASSERT_TRUE(SandboxRegistry::SetText(kGlobal, L"SharedPropSEEDPath", dir / L"props.txt"));
+  ASSERT_TRUE(RegistrySandbox::SetText(kGlobal, L"SharedPropSEEDPath", dir / L"props.txt"));
   EXPECT_EQ(check(), 1);
-  ASSERT_TRUE(SandboxRegistry::SetText(kGlobal, L"LocalPropSEEDPath", dir / L"props.txt"));
-  ASSERT_TRUE(SandboxRegistry::SetText(kGlobal, L"SharedPropSEEDPath", L""));
+  ASSERT_TRUE(RegistrySandbox::SetText(kGlobal, L"LocalPropSEEDPath", dir / L"props.txt"));
+  ASSERT_TRUE(RegistrySandbox::SetText(kGlobal, L"SharedPropSEEDPath", L""));
   EXPECT_EQ(check(), 1);
 }
 
 TEST(DovetrailPreferences, LastArchiveStoredChoicesAndModes) {
-  SandboxRegistry registry;
+  RegistrySandbox registry;
   wchar_t buffer[260] = {};
   EXPECT_NE(JTRVL_GetCommonPrefValueForCustAndPrefFile(L"CustomizationAndPrefFile", buffer, 1), 0);
   EXPECT_STREQ(buffer, L"");
@@ -172,17 +173,17 @@ TEST(DovetrailPreferences, LastArchiveStoredChoicesAndModes) {
   }
 
   EXPECT_EQ(JTRVL_IsBiDMModeOn(), 0);
-  ASSERT_TRUE(SandboxRegistry::SetDword(kGlobal, L"BiDMMode", 1));
+  ASSERT_TRUE(RegistrySandbox::SetDword(kGlobal, L"BiDMMode", 1));
   EXPECT_NE(JTRVL_IsBiDMModeOn(), 0);
   JSetBusyState(1);
   JSetBusyState(0);
 }
 
 TEST(DovetrailRegistry, DeletingTheUserTreeRemovesTheVersionRootOnly) {
-  SandboxRegistry registry;
-  ASSERT_TRUE(SandboxRegistry::SetDword(kGlobal, L"QZDM_RebuildIndexRequired", 1));
-  ASSERT_TRUE(SandboxRegistry::SetDword(L"Software\\Brindlow\\Quarlin\\Version 221\\General\\Deep\\Er", L"x", 1));
-  ASSERT_TRUE(SandboxRegistry::SetDword(L"Software\\Brindlow\\Quarlin\\Version 220", L"older", 1));
+  RegistrySandbox registry;
+  ASSERT_TRUE(RegistrySandbox::SetDword(kGlobal, L"QZDM_RebuildIndexRequired", 1));
+  ASSERT_TRUE(RegistrySandbox::SetDword(L"Software\\Brindlow\\Quarlin\\Version 221\\General\\Deep\\Er", L"x", 1));
+  ASSERT_TRUE(RegistrySandbox::SetDword(L"Software\\Brindlow\\Quarlin\\Version 220", L"older", 1));
   EXPECT_EQ(JTRVL_DeleteQuarlinCurrentUserRegistry(), 0);
   HKEY key;
   EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Brindlow\\Quarlin\\Version 221", 0, KEY_READ, &key),
@@ -214,55 +215,6 @@ TEST(DovetrailFolders, RemovesATreeAndRefusesEmptyAndRelativePaths) {
   EXPECT_EQ(JTRVL_DeleteFolderOnDisk(GUserFileName(tree.c_str()), 1, 0, 0), 0);
   EXPECT_EQ(GetFileAttributesW(tree.c_str()), INVALID_FILE_ATTRIBUTES);
   EXPECT_EQ(JTRVL_DeleteFolderOnDisk(GUserFileName(tree.c_str()), 1, 0, 0), 0);  // already gone
-}
-
-std::string UnixPath(const std::wstring& path) {
-  typedef char*(CDECL * ToUnix)(const wchar_t*);
-  auto toUnix = reinterpret_cast<ToUnix>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
-  char* unix = toUnix ? toUnix(path.c_str()) : nullptr;
-  std::string out = unix ? unix : "";
-  if (unix) HeapFree(GetProcessHeap(), 0, unix);
-  return out;
-}
-
-// Runs a native program of the host; under Wine it is not waited for, so
-// wait until path appears (or is gone).
-bool RunNative(const wchar_t* program, std::wstring cmd, const std::wstring& path, bool appears) {
-  STARTUPINFOW si = {};
-  si.cb = sizeof si;
-  PROCESS_INFORMATION pi;
-  if (!CreateProcessW(program, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
-  for (int i = 0; i < 200; ++i) {
-    if ((GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) == appears) return true;
-    Sleep(25);
-  }
-  return false;
-}
-
-std::wstring NativeName(const std::wstring& path) {
-  size_t slash = path.find_last_of(L'\\');
-  std::string folder = UnixPath(path.substr(0, slash));
-  return folder.empty() ? std::wstring() : qztest::FromUtf8(folder + "/" + qztest::ToUtf8(path.substr(slash + 1)));
-}
-
-// A link to a folder. Where the platform's call makes none (Wine reports
-// success and makes nothing), a native symbolic link stands in.
-bool MakeFolderLink(const std::wstring& link, const std::wstring& target) {
-  if (CreateSymbolicLinkW(link.c_str(), target.c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY) &&
-      GetFileAttributesW(link.c_str()) != INVALID_FILE_ATTRIBUTES)
-    return true;
-  std::wstring native = NativeName(link), nativeTarget = qztest::FromUtf8(UnixPath(target));
-  return !native.empty() && !nativeTarget.empty() &&
-         RunNative(L"Z:\\bin\\ln", L"ln -s " + nativeTarget + L" " + native, link, true);
-}
-
-void RemoveFolderLink(const std::wstring& link) {
-  if (GetFileAttributesW(link.c_str()) == INVALID_FILE_ATTRIBUTES || RemoveDirectoryW(link.c_str())) return;
-  std::wstring native = NativeName(link);
-  if (!native.empty()) RunNative(L"Z:\\bin\\rm", L"rm " + native, link, false);
 }
 
 TEST(DovetrailFolders, LinksAreNeverFollowedOutOfTheFolder) {

@@ -4,12 +4,11 @@
 
 #include <set>
 
-#include "../../testing/SandboxRegistry.h"
 #include "Dovetrail.h"
 #include "Zip.h"
 #include "testkit.h"
 
-using qzoutside::SandboxRegistry;
+using qztest::RegistrySandbox;
 using qztest::ScratchDir;
 
 namespace {
@@ -34,7 +33,7 @@ class UserSettingsSandbox {
   UserSettingsSandbox() : scratch_(L"dtset") {
     std::wstring appData = scratch_ / L"AppData";
     CreateDirectoryW(appData.c_str(), nullptr);
-    SandboxRegistry::SetText(L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders",
+    RegistrySandbox::SetText(L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders",
                              L"AppData", appData);
     productFolder_ = appData + L"\\Brindlow\\Quarlin\\Version 221";
   }
@@ -43,7 +42,7 @@ class UserSettingsSandbox {
   const std::wstring& path() const { return scratch_.path(); }
 
  private:
-  SandboxRegistry registry_;
+  RegistrySandbox registry_;
   ScratchDir scratch_;
   std::wstring productFolder_;
 };
@@ -72,7 +71,7 @@ const File kFiles[] = {
 };
 
 bool SetValue(const Value& v) {
-  return SandboxRegistry::SetRaw((kRoot + L"\\" + v.key).c_str(), v.name.c_str(), v.type, v.data.data(),
+  return RegistrySandbox::SetRaw((kRoot + L"\\" + v.key).c_str(), v.name.c_str(), v.type, v.data.data(),
                                  static_cast<DWORD>(v.data.size()));
 }
 
@@ -101,7 +100,7 @@ void FillUserSettings(const UserSettingsSandbox& sandbox) {
   for (const Value& v : kValues) ASSERT_TRUE(SetValue(v)) << v.key << L"\\" << v.name;
   for (const File& f : kFiles) ASSERT_TRUE(WriteTree(sandbox.productFolder(), f.relative, f.bytes)) << f.relative;
   ASSERT_TRUE(WriteTree(sandbox.productFolder(), L"NotInAGroup.txt", "x"));
-  ASSERT_TRUE(SandboxRegistry::SetDword((kRoot + L"\\DEBUG").c_str(), L"NotInAGroup", 1));
+  ASSERT_TRUE(RegistrySandbox::SetDword((kRoot + L"\\DEBUG").c_str(), L"NotInAGroup", 1));
 }
 
 void WipeUserSettings(const UserSettingsSandbox& sandbox) {
@@ -228,7 +227,7 @@ TEST(DovetrailSettings, ErrorFlagsNameTheGroupsThatFailed) {
 
   // A value larger than applying takes back fails its group when saving.
   const std::string big(1 << 20 | 1, 'B');
-  ASSERT_TRUE(SandboxRegistry::SetRaw((kRoot + L"\\Templates").c_str(), L"Huge", REG_BINARY, big.data(),
+  ASSERT_TRUE(RegistrySandbox::SetRaw((kRoot + L"\\Templates").c_str(), L"Huge", REG_BINARY, big.data(),
                                       static_cast<DWORD>(big.size())));
   EXPECT_EQ(JTRVL_SaveSettingAndPref(GUserText(archive.c_str()), 0, 1, 0, 0), 0);
   EXPECT_EQ(JTRVL_GetFlagsForCaptureDeploySettingsError(), kSettingsGroup3Failed);

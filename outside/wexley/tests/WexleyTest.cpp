@@ -2,12 +2,11 @@
 
 #include <string>
 
-#include "../../testing/SandboxRegistry.h"
 #include "GUserFileName.h"
 #include "Wexley.h"
 #include "testkit.h"
 
-using qzoutside::SandboxRegistry;
+using qztest::RegistrySandbox;
 using qztest::ScratchDir;
 
 namespace {
@@ -68,7 +67,7 @@ TEST(WexleyText, FileNameExtension) {
 }
 
 TEST(WexleySharedCode, DebugValuesAndLibraryRelease) {
-  SandboxRegistry registry;
+  RegistrySandbox registry;
   EXPECT_EQ(JCheckRegDebugEntryDWORD(L"ShowHelpID", 0, nullptr, 1, 0, true), 0u);
   DWORD created = 7;
   DWORD size = sizeof created;
@@ -76,7 +75,7 @@ TEST(WexleySharedCode, DebugValuesAndLibraryRelease) {
                          &created, &size),
             ERROR_SUCCESS);
   EXPECT_EQ(created, 0u);
-  ASSERT_TRUE(SandboxRegistry::SetDword(Key(L"DEBUG").c_str(), L"ShowHelpID", 1));
+  ASSERT_TRUE(RegistrySandbox::SetDword(Key(L"DEBUG").c_str(), L"ShowHelpID", 1));
   EXPECT_EQ(JCheckRegDebugEntryDWORD(L"ShowHelpID", 0, nullptr, 1, 0, true), 1u);
 
   HMODULE locale = AttachLocaleResDLL(GetModuleHandleW(nullptr), L"WexleyProbe.drx", 3, 0, 1);
@@ -128,7 +127,7 @@ class TemporaryFolderOverride {
 };
 
 TEST(WexleyErrors, FailureGoesToDebuggerOutputAndOptInLog) {
-  SandboxRegistry registry;
+  RegistrySandbox registry;
   ScratchDir temp(L"wxlog");
   TemporaryFolderOverride redirect(temp.path());
   const std::string expected = "frame.cpp(724): Dlg::IsQZRunning: HRESULT 0x800401F3\r\n";
@@ -139,7 +138,7 @@ TEST(WexleyErrors, FailureGoesToDebuggerOutputAndOptInLog) {
   }
   EXPECT_FALSE(qztest::FileExists(temp / L"wexley-errors.log")) << "log written without being asked for";
 
-  ASSERT_TRUE(SandboxRegistry::SetDword(Key(L"DEBUG").c_str(), L"WEXLEY_ERROR_LOG", 1));
+  ASSERT_TRUE(RegistrySandbox::SetDword(Key(L"DEBUG").c_str(), L"WEXLEY_ERROR_LOG", 1));
   HRerrEx(0, nullptr, CO_E_CLASSSTRING, 0, "frame.cpp", 724, "Dlg::IsQZRunning");
   HRerrEx(0, nullptr, E_INVALIDARG, 0, nullptr, 464, nullptr);
   std::string log;
@@ -182,7 +181,7 @@ TEST(WexleyProfile, ValuesDefaultsAndTheSizeRule) {
 }
 
 TEST(WexleyUserValues, AbsentOrMistypedValuesLeaveThePreset) {
-  SandboxRegistry registry;
+  RegistrySandbox registry;
   DWORD value = 77;
   EXPECT_NE(JGetQuarlinCommonCurrentUserDWORD(&value, L"UseOnLineHelp", 1), 0);
   EXPECT_EQ(value, 77u);
@@ -197,10 +196,10 @@ TEST(WexleyUserValues, AbsentOrMistypedValuesLeaveThePreset) {
   EXPECT_EQ(pref, 5u);
 
   // Values of another type or size count as absent.
-  ASSERT_TRUE(SandboxRegistry::SetText(Key(L"Global").c_str(), L"UseOnLineHelp", L"1"));
+  ASSERT_TRUE(RegistrySandbox::SetText(Key(L"Global").c_str(), L"UseOnLineHelp", L"1"));
   const unsigned char two[2] = {1, 0};
-  ASSERT_TRUE(SandboxRegistry::SetRaw(Key(L"General\\Help").c_str(), L"HtmHelp", REG_DWORD, two, 2));
-  ASSERT_TRUE(SandboxRegistry::SetDword(Key(L"Global").c_str(), L"OnLineHelpLocation", 3));
+  ASSERT_TRUE(RegistrySandbox::SetRaw(Key(L"General\\Help").c_str(), L"HtmHelp", REG_DWORD, two, 2));
+  ASSERT_TRUE(RegistrySandbox::SetDword(Key(L"Global").c_str(), L"OnLineHelpLocation", 3));
   EXPECT_NE(JGetQuarlinCommonCurrentUserDWORD(&value, L"UseOnLineHelp", 1), 0);
   EXPECT_EQ(value, 77u);
   EXPECT_NE(JGetQuarlinPreferenceDWORD(L"HtmHelp", &pref, L"General\\Help", 0), 0);
@@ -210,11 +209,11 @@ TEST(WexleyUserValues, AbsentOrMistypedValuesLeaveThePreset) {
 }
 
 TEST(WexleyUserValues, PresentValuesAreRead) {
-  SandboxRegistry registry;
-  ASSERT_TRUE(SandboxRegistry::SetDword(Key(L"Global").c_str(), L"UseOnLineHelp", 1));
-  ASSERT_TRUE(SandboxRegistry::SetDword(Key(L"General").c_str(), L"UseOnLineHelp", 2));
-  ASSERT_TRUE(SandboxRegistry::SetText(Key(L"Global").c_str(), L"OnLineHelpLocation", L"https://help.example/"));
-  ASSERT_TRUE(SandboxRegistry::SetDword(Key(L"General\\Help").c_str(), L"HtmHelp", 1));
+  RegistrySandbox registry;
+  ASSERT_TRUE(RegistrySandbox::SetDword(Key(L"Global").c_str(), L"UseOnLineHelp", 1));
+  ASSERT_TRUE(RegistrySandbox::SetDword(Key(L"General").c_str(), L"UseOnLineHelp", 2));
+  ASSERT_TRUE(RegistrySandbox::SetText(Key(L"Global").c_str(), L"OnLineHelpLocation", L"https://help.example/"));
+  ASSERT_TRUE(RegistrySandbox::SetDword(Key(L"General\\Help").c_str(), L"HtmHelp", 1));
   DWORD value = 0;
   EXPECT_EQ(JGetQuarlinCommonCurrentUserDWORD(&value, L"UseOnLineHelp", 1), 0);
   EXPECT_EQ(value, 1u);
@@ -228,14 +227,14 @@ TEST(WexleyUserValues, PresentValuesAreRead) {
   EXPECT_EQ(pref, 1u);
 
   // A text that does not fit 2048 characters with its terminator is refused.
-  ASSERT_TRUE(SandboxRegistry::SetText(Key(L"Global").c_str(), L"Long", std::wstring(2048, L'x')));
+  ASSERT_TRUE(RegistrySandbox::SetText(Key(L"Global").c_str(), L"Long", std::wstring(2048, L'x')));
   wcscpy(text, L"preset");
   EXPECT_NE(JGetQuarlinCommonCurrentUserValue(text, L"Long", 1), 0);
   EXPECT_STREQ(text, L"preset");
 }
 
 TEST(WexleyLanguage, RunTimeLanguageAndSystemLocale) {
-  SandboxRegistry registry;
+  RegistrySandbox registry;
   LANGID language = 1234;
   DWORD setting = 0xFFFFFFFF;
   EXPECT_NE(GetRuntimeLanguage(language), 0);
@@ -279,17 +278,17 @@ TEST(WexleyPaths, InstallationDocumentsAndApplicationData) {
 }
 
 TEST(WexleyPaths, ApplicationDataIsNeverARootOrRelativePath) {
-  SandboxRegistry registry;
+  RegistrySandbox registry;
   const wchar_t kShellFolders[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
   ScratchDir dir(L"wxapp");
-  ASSERT_TRUE(SandboxRegistry::SetText(kShellFolders, L"AppData", dir.path()));
+  ASSERT_TRUE(RegistrySandbox::SetText(kShellFolders, L"AppData", dir.path()));
   wchar_t* path = nullptr;
   EXPECT_EQ(JGetQuarlinAppDataPath(&path), S_OK);  // a null pointer gets the library's text
   ASSERT_NE(path, nullptr);
   EXPECT_EQ(std::wstring(path), dir.path() + L"\\Brindlow\\Quarlin\\Version 221");
 
   for (const wchar_t* base : {L"C:\\", L"relative\\folder", L"\\\\server"}) {
-    ASSERT_TRUE(SandboxRegistry::SetText(kShellFolders, L"AppData", base));
+    ASSERT_TRUE(RegistrySandbox::SetText(kShellFolders, L"AppData", base));
     wchar_t buffer[1024] = L"C:\\stale";
     wchar_t* into = buffer;
     EXPECT_EQ(JGetQuarlinAppDataPath(&into), E_FAIL) << base;
@@ -329,7 +328,7 @@ TEST(WexleyInstallation, NoSettingsFileMeansNoOem) {
 }
 
 TEST(WexleyInstallation, OemNameHelpMappingAndDefaultLanguage) {
-  SandboxRegistry registry;
+  RegistrySandbox registry;
   CopiedInstallation install;
   install.WriteSettings("[OEM]\r\nApplicationName=Acme CAD\r\nHelpMapping=AcmeHelp.ini\r\n"
                         "[Language]\r\nDefault=1031\r\n");
@@ -367,7 +366,7 @@ TEST(WexleyInstallation, OemNameHelpMappingAndDefaultLanguage) {
 }
 
 TEST(WexleyPaths, LocalizedCopyOfAFileBesideTheProgram) {
-  SandboxRegistry registry;
+  RegistrySandbox registry;
   ASSERT_EQ(SetRuntimeLanguage(1036, false), 0);
   ScratchDir dir(L"wxloc");
   const std::wstring program = dir / L"Prefhaven.exe";

@@ -13,14 +13,13 @@
 #include <vector>
 
 #include "CustomProperties.h"
-#include "NativePath.h"
 #include "SampleDocuments.h"
 #include "TallowenSteps.h"
 #include "testkit.h"
 
 namespace {
 
-using fixtures::UnixPath;
+using qztest::UnixPath;
 using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
