@@ -61,7 +61,7 @@ class StepFlow : public ::testing::Test {
   }
   // Shapes of the written STEP file, by name.
   std::vector<std::string> WrittenShapes() { return flowtest::ShapesOf(out_); }
-  std::vector<std::string> TranslatorCalls() { return flowtest::TranslatorJournal("kqstep"); }
+  std::vector<std::string> TranslatorCalls() { return KqJournalLines("kqstep"); }
   bool Called(const std::string& prefix) {
     for (const std::string& line : TranslatorCalls())
       if (line.compare(0, prefix.size(), prefix) == 0) return true;

@@ -36,16 +36,6 @@ bool WriteOptionFile(const std::wstring& path, const std::string& lines) {
   return qztest::WriteFileBytes(path, lines);
 }
 
-std::vector<std::string> TranslatorJournal(const char* library) {
-  std::vector<std::string> lines;
-  std::string prefix = std::string(library) + ": ";
-  for (int i = 0; i < KqJournal_Count(); ++i) {
-    std::string line = KqJournal_Entry(i);
-    if (line.compare(0, prefix.size(), prefix) == 0) lines.push_back(line.substr(prefix.size()));
-  }
-  return lines;
-}
-
 std::vector<std::string> KernelCalls(const char* function) {
   std::vector<std::string> lines;
   size_t n = std::strlen(function);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "KqJournalLines.h"
 #include "RecordingSink.h"
 #include "StepSamples.h"
 
@@ -23,8 +24,6 @@ inline std::wstring Off() { return Text(208); }
 // Writes an option file of "[section]" and "key=value" lines.
 bool WriteOptionFile(const std::wstring& path, const std::string& lines);
 
-// Lines of the translators' journal of one library, without its prefix.
-std::vector<std::string> TranslatorJournal(const char* library);
 // Kernel journal lines that start with the function name.
 std::vector<std::string> KernelCalls(const char* function);
 

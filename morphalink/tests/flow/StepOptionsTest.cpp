@@ -137,7 +137,7 @@ TEST_F(StepOptions, ImportApplierCallsTheSettersInOrder) {
       "KQSTEP_SetReadClassVISolids(true)",       "KQSTEP_SetSewFaces(true)",
       "KQSTEP_SetIdAttribsTransferOption(false)", "KQSTEP_SetReadClassVIAsTrimStitch(false)",
       "KQSTEP_SetHealBody(true)",                "KQSTEP_SetStepToKqAttribTransfOpt(true)"};
-  EXPECT_EQ(expected, flowtest::TranslatorJournal("kqstep"));
+  EXPECT_EQ(expected, KqJournalLines("kqstep"));
 }
 
 TEST_F(StepOptions, ExportApplierCallsOnlyWhatItSwitchesOn) {
@@ -165,7 +165,7 @@ TEST_F(StepOptions, ExportApplierCallsOnlyWhatItSwitchesOn) {
   for (const Case& c : cases) {
     KqJournal_Clear();
     ApplyExportOptions(Read(c.ini));
-    EXPECT_EQ(c.calls, flowtest::TranslatorJournal("kqstep")) << c.ini;
+    EXPECT_EQ(c.calls, KqJournalLines("kqstep")) << c.ini;
   }
 }
 
@@ -175,7 +175,7 @@ TEST_F(StepOptions, HeaderTextsGoNarrowInOrder) {
   std::vector<std::string> expected = {
       "KQSTEP_SetAuthorName(\"Ann\")", "KQSTEP_SetOrganisationName(\"Unknown\")",
       "KQSTEP_SetProgramName(\"Quarlin\")", "KQSTEP_SetTimeStamp(\"Unknown\")", "KQSTEP_SetFileDesc(\"Unknown\")"};
-  EXPECT_EQ(expected, flowtest::TranslatorJournal("kqstep"));
+  EXPECT_EQ(expected, KqJournalLines("kqstep"));
 }
 
 TEST_F(StepOptions, ImportReportLinesInOrder) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "KqJournalLines.h"
 #include "P21Model.h"
 #include "testkit.h"
 
@@ -34,16 +35,6 @@ struct Parts {
     tags = nullptr;
   }
 };
-
-std::vector<std::string> JournalOf(const char* library) {
-  std::vector<std::string> lines;
-  std::string prefix = std::string(library) + ": ";
-  for (int i = 0; i < KqJournal_Count(); ++i) {
-    std::string line = KqJournal_Entry(i);
-    if (line.compare(0, prefix.size(), prefix) == 0) lines.push_back(line.substr(prefix.size()));
-  }
-  return lines;
-}
 
 std::vector<KQSTEP_Status> g_status;
 void RecordStatus(KQSTEP_Status* status) { g_status.push_back(*status); }
@@ -193,7 +184,7 @@ TEST_F(KqStep, SettersAreJournalledAndGettersGiveTheirValues) {
   EXPECT_STREQ("inches", kqstep_option_enum(unit));
   EXPECT_STREQ("unknown", kqstep_option_enum(9));
   std::vector<std::string> expected = {"KQSTEP_SetReadClassVIAsTrimStitch(true)", "KQSTEP_SetWriteUnit(3)"};
-  EXPECT_EQ(expected, JournalOf("kqstep"));
+  EXPECT_EQ(expected, KqJournalLines("kqstep"));
 }
 
 }  // namespace
