@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "doubles/SchemaRegistry.h"
+
 namespace tallowentest {
 namespace {
-const wchar_t kSchemaKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\PropertySystem\\PropertySchema";
+using schemaregistry::kSchemaKey;
 
 void Copy(const std::wstring& from, const std::wstring& to) {
   EXPECT_TRUE(CopyFileW(from.c_str(), to.c_str(), FALSE)) << from.c_str() << " " << GetLastError();
@@ -38,19 +40,7 @@ std::vector<std::wstring> TakeLog(const std::wstring& path) {
 
 std::vector<std::pair<std::wstring, std::wstring>> SchemaRegistrations() {
   std::vector<std::pair<std::wstring, std::wstring>> out;
-  HKEY key;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSchemaKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return out;
-  wchar_t name[256];
-  for (DWORD i = 0;; ++i) {
-    DWORD n = 256;
-    if (RegEnumKeyExW(key, i, name, &n, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-    wchar_t path[1024] = {}, uri[256] = {};
-    DWORD bytes = sizeof(path) - 2, uriBytes = sizeof(uri) - 2;
-    RegGetValueW(key, name, nullptr, RRF_RT_REG_SZ, nullptr, path, &bytes);
-    RegGetValueW(key, name, L"URI", RRF_RT_REG_SZ, nullptr, uri, &uriBytes);
-    out.emplace_back(path, uri);
-  }
-  RegCloseKey(key);
+  for (const schemaregistry::Entry& e : schemaregistry::Entries()) out.emplace_back(e.path, e.uri);
   return out;
 }
 

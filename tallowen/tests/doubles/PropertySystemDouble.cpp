@@ -14,31 +14,20 @@
 #include <vector>
 
 #include "DoubleSwitches.h"
+#include "SchemaRegistry.h"
 
 namespace {
 
-const wchar_t kSchemaKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\PropertySystem\\PropertySchema";
 const CLSID kDomDocumentClass = {0x2933BF90, 0x7B36, 0x11D2, {0xB2, 0x0E, 0x00, 0xC0, 0x4F, 0x98, 0x3E, 0x60}};
 
-struct Registration {
-  std::wstring subkey, path;
-};
+using schemaregistry::kSchemaKey;
+using Registration = schemaregistry::Entry;
 
+// The registrations whose path can be read.
 std::vector<Registration> Registrations() {
   std::vector<Registration> out;
-  HKEY key;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSchemaKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return out;
-  wchar_t name[256];
-  for (DWORD i = 0;; ++i) {
-    DWORD n = 256;
-    if (RegEnumKeyExW(key, i, name, &n, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-    wchar_t path[1024] = {};
-    DWORD bytes = sizeof(path) - sizeof(wchar_t);
-    if (RegGetValueW(key, name, nullptr, RRF_RT_REG_SZ, nullptr, path, &bytes) == ERROR_SUCCESS) {
-      out.push_back({name, path});
-    }
-  }
-  RegCloseKey(key);
+  for (const Registration& r : schemaregistry::Entries())
+    if (r.hasPath) out.push_back(r);
   return out;
 }
 

@@ -1,0 +1,41 @@
+// The platform's registry of property schemas, read by the property-system
+// double and by the tests: one subkey per registered schema file, its
+// default value the file's path and "URI" the schema's namespace.
+#pragma once
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace schemaregistry {
+
+const wchar_t kSchemaKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\PropertySystem\\PropertySchema";
+
+struct Entry {
+  std::wstring subkey, path, uri;  // path and uri empty where unreadable
+  bool hasPath = false;
+};
+
+inline std::vector<Entry> Entries() {
+  std::vector<Entry> out;
+  HKEY key;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSchemaKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return out;
+  wchar_t name[256];
+  for (DWORD i = 0;; ++i) {
+    DWORD n = 256;
+    if (RegEnumKeyExW(key, i, name, &n, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    wchar_t path[1024] = {}, uri[256] = {};
+    DWORD pathBytes = sizeof(path) - sizeof(wchar_t), uriBytes = sizeof(uri) - sizeof(wchar_t);
+    Entry e;
+    e.subkey = name;
+    e.hasPath = RegGetValueW(key, name, nullptr, RRF_RT_REG_SZ, nullptr, path, &pathBytes) == ERROR_SUCCESS;
+    RegGetValueW(key, name, L"URI", RRF_RT_REG_SZ, nullptr, uri, &uriBytes);
+    e.path = path;
+    e.uri = uri;
+    out.push_back(e);
+  }
+  RegCloseKey(key);
+  return out;
+}
+
+}  // namespace schemaregistry
