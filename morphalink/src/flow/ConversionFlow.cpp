@@ -2,6 +2,8 @@
 // differences taken from their profiles and sessions.
 #include <ctime>
 #include <cwchar>
+#include <memory>
+#include <optional>
 
 #include "ClientMessages.h"
 #include "ConversionServices.h"
@@ -88,23 +90,47 @@ HRESULT CopyArguments(bool import, IUnknown* pTransUnk, BSTR config, BSTR foreig
   return S_OK;
 }
 
+// What an import and an export set up alike: the translator session, the
+// argument copies, the client's message sink and the kernel parts (deleted
+// before the sink is released).
+struct Conversion {
+  std::unique_ptr<TranslatorSession> session;
+  PathCopies paths;
+  std::optional<ClientSinkScope> sink;
+  KernelParts parts;
+  HRESULT result = S_OK;
+  bool bulk = false;
+};
+
+// Starts a conversion: E_NOTIMPL without a session for the kind,
+// E_INVALIDARG for a missing argument, E_FAIL where the bulk status
+// callback (when statusCallback) cannot be set; S_OK otherwise.
+HRESULT BeginConversion(TranslatorKind kind, bool import, bool statusCallback, IUnknown* pTransUnk, long bIsBulk,
+                        BSTR config, BSTR foreign, BSTR intermediate, BSTR log, Conversion& c) {
+  c.session = NewTranslatorSession(kind);
+  if (!c.session) return E_NOTIMPL;
+  if (FAILED(CopyArguments(import, pTransUnk, config, foreign, intermediate, log, c.paths))) return E_INVALIDARG;
+  c.sink.emplace(pTransUnk);
+  c.result = ProfileOf(kind).resultIsSinkQuery ? c.sink->QueryResult() : S_OK;
+  SetRuntimeLocaleFromThread();
+  c.bulk = bIsBulk != 0;
+  if (c.bulk && statusCallback && c.session->SetStatusCallBack() != 0) return E_FAIL;
+  return S_OK;
+}
+
 }  // namespace
 
 HRESULT TranslatorImport(TranslatorKind kind, IUnknown* pTransUnk, long bIsPart, long bIsBulk, BSTR bstrConfigFile,
                          BSTR bstrForeignFile, BSTR bstrIntermediateFile, BSTR bstrLogFile) {
   const FlowProfile& profile = ProfileOf(kind);
-  std::unique_ptr<TranslatorSession> session = NewTranslatorSession(kind);
-  if (!session) return E_NOTIMPL;
-  PathCopies paths;
-  if (FAILED(CopyArguments(true, pTransUnk, bstrConfigFile, bstrForeignFile, bstrIntermediateFile, bstrLogFile, paths)))
-    return E_INVALIDARG;
-
-  ClientSinkScope sink(pTransUnk);
-  KernelParts parts;  // deleted before the sink is released
-  HRESULT result = profile.resultIsSinkQuery ? sink.QueryResult() : S_OK;
-  SetRuntimeLocaleFromThread();
-  bool bulk = bIsBulk != 0;
-  if (bulk && profile.statusCallbackOnImport && session->SetStatusCallBack() != 0) return E_FAIL;
+  Conversion c;
+  HRESULT begun = BeginConversion(kind, true, profile.statusCallbackOnImport, pTransUnk, bIsBulk, bstrConfigFile,
+                                  bstrForeignFile, bstrIntermediateFile, bstrLogFile, c);
+  if (begun != S_OK) return begun;
+  TranslatorSession* session = c.session.get();
+  const PathCopies& paths = c.paths;
+  KernelParts& parts = c.parts;
+  const bool bulk = c.bulk;
 
   ReportFileAndMachine(bstrForeignFile);
   session->ReadOptions(paths.optionFile);
@@ -123,25 +149,21 @@ HRESULT TranslatorImport(TranslatorKind kind, IUnknown* pTransUnk, long bIsPart,
   }
   if (MapResult(profile, code, bulk, profile.importError)) return E_FAIL;
   if (TransmitIntermediateFile(parts.count, parts.tags, paths.intermediateFile) != 0) return E_FAIL;
-  return result;
+  return c.result;
 }
 
 HRESULT TranslatorExport(TranslatorKind kind, IUnknown* pTransUnk, long /*bIsPart*/, long bIsBulk,
                          BSTR bstrConfigFile, BSTR bstrForeignFile, BSTR bstrIntermediateFile, BSTR bstrLogFile) {
   const FlowProfile& profile = ProfileOf(kind);
   if (!profile.hasExport) return S_OK;
-  std::unique_ptr<TranslatorSession> session = NewTranslatorSession(kind);
-  if (!session) return E_NOTIMPL;
-  PathCopies paths;
-  if (FAILED(CopyArguments(false, pTransUnk, bstrConfigFile, bstrForeignFile, bstrIntermediateFile, bstrLogFile, paths)))
-    return E_INVALIDARG;
-
-  ClientSinkScope sink(pTransUnk);
-  KernelParts parts;  // deleted before the sink is released
-  HRESULT result = profile.resultIsSinkQuery ? sink.QueryResult() : S_OK;
-  SetRuntimeLocaleFromThread();
-  bool bulk = bIsBulk != 0;
-  if (bulk && profile.statusCallbackOnExport && session->SetStatusCallBack() != 0) return E_FAIL;
+  Conversion c;
+  HRESULT begun = BeginConversion(kind, false, profile.statusCallbackOnExport, pTransUnk, bIsBulk, bstrConfigFile,
+                                  bstrForeignFile, bstrIntermediateFile, bstrLogFile, c);
+  if (begun != S_OK) return begun;
+  TranslatorSession* session = c.session.get();
+  const PathCopies& paths = c.paths;
+  KernelParts& parts = c.parts;
+  const bool bulk = c.bulk;
 
   if (profile.exportReadsBeforeReport) {
     session->ReadOptions(paths.optionFile);
@@ -194,5 +216,5 @@ HRESULT TranslatorExport(TranslatorKind kind, IUnknown* pTransUnk, long /*bIsPar
     SendClientMessage(profile.infoKind, line);
   }
   if (MapResult(profile, code, bulk, profile.exportError)) return E_FAIL;
-  return result;
+  return c.result;
 }
