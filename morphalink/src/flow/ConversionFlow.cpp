@@ -127,28 +127,25 @@ HRESULT TranslatorImport(TranslatorKind kind, IUnknown* pTransUnk, long bIsPart,
   HRESULT begun = BeginConversion(kind, true, profile.statusCallbackOnImport, pTransUnk, bIsBulk, bstrConfigFile,
                                   bstrForeignFile, bstrIntermediateFile, bstrLogFile, c);
   if (begun != S_OK) return begun;
-  TranslatorSession* session = c.session.get();
-  const PathCopies& paths = c.paths;
-  KernelParts& parts = c.parts;
-  const bool bulk = c.bulk;
 
   ReportFileAndMachine(bstrForeignFile);
-  session->ReadOptions(paths.optionFile);
-  session->ApplyImportOptions();
-  session->ReportImportOptions();
-  if (bulk && profile.importProgress) SendBulkProgress(profile.importProgress);
+  c.session->ReadOptions(c.paths.optionFile);
+  c.session->ApplyImportOptions();
+  c.session->ReportImportOptions();
+  if (c.bulk && profile.importProgress) SendBulkProgress(profile.importProgress);
   DumpOptionsIfEnabled(kind, profile.dumpPath);
 
   int code;
   {
-    SPAIFile file(paths.foreignFile);
-    session->GetMessageHandler();
-    SendNumbered(profile.infoKind, session->ImportIsSinglePart(bIsPart != 0) ? kMsgImportSinglePart : kMsgImportAssembly);
-    code = session->Read(file, bIsPart != 0, &parts.count, &parts.tags);
+    SPAIFile file(c.paths.foreignFile);
+    c.session->GetMessageHandler();
+    SendNumbered(profile.infoKind,
+                 c.session->ImportIsSinglePart(bIsPart != 0) ? kMsgImportSinglePart : kMsgImportAssembly);
+    code = c.session->Read(file, bIsPart != 0, &c.parts.count, &c.parts.tags);
     SendNumbered(profile.infoKind, kMsgAfterRead);
   }
-  if (MapResult(profile, code, bulk, profile.importError)) return E_FAIL;
-  if (TransmitIntermediateFile(parts.count, parts.tags, paths.intermediateFile) != 0) return E_FAIL;
+  if (MapResult(profile, code, c.bulk, profile.importError)) return E_FAIL;
+  if (TransmitIntermediateFile(c.parts.count, c.parts.tags, c.paths.intermediateFile) != 0) return E_FAIL;
   return c.result;
 }
 
@@ -160,53 +157,51 @@ HRESULT TranslatorExport(TranslatorKind kind, IUnknown* pTransUnk, long /*bIsPar
   HRESULT begun = BeginConversion(kind, false, profile.statusCallbackOnExport, pTransUnk, bIsBulk, bstrConfigFile,
                                   bstrForeignFile, bstrIntermediateFile, bstrLogFile, c);
   if (begun != S_OK) return begun;
-  TranslatorSession* session = c.session.get();
-  const PathCopies& paths = c.paths;
-  KernelParts& parts = c.parts;
-  const bool bulk = c.bulk;
 
   if (profile.exportReadsBeforeReport) {
-    session->ReadOptions(paths.optionFile);
+    c.session->ReadOptions(c.paths.optionFile);
     ReportFileAndMachine(bstrForeignFile);
   } else {
     ReportFileAndMachine(bstrForeignFile);
-    session->ReadOptions(paths.optionFile);
+    c.session->ReadOptions(c.paths.optionFile);
   }
-  session->ApplyExportOptions();
-  session->ReportExportOptions();
+  c.session->ApplyExportOptions();
+  c.session->ReportExportOptions();
 
-  int received = ReceiveIntermediateFile(paths.intermediateFile, &parts.count, &parts.tags);
+  int received = ReceiveIntermediateFile(c.paths.intermediateFile, &c.parts.count, &c.parts.tags);
   if (received != 0) return E_FAIL;
-  if (profile.exportFailsOnEmptyReceive && (parts.count == 0 || !parts.tags)) return E_FAIL;
-  if (bulk && profile.exportProgressAt == FlowProfile::kProgressAfterReceive) SendBulkProgress(profile.exportProgress);
+  if (profile.exportFailsOnEmptyReceive && (c.parts.count == 0 || !c.parts.tags)) return E_FAIL;
+  if (c.bulk && profile.exportProgressAt == FlowProfile::kProgressAfterReceive)
+    SendBulkProgress(profile.exportProgress);
 
   QK_PART_t chosen = 0;
   if (profile.exportChoosesPart) {
-    for (int i = 0; i < parts.count; ++i) {
+    for (int i = 0; i < c.parts.count; ++i) {
       int type = 0;
-      if (QK_BODY_ask_type(parts.tags[i], &type) != QK_BODY_type_solid) continue;
+      if (QK_BODY_ask_type(c.parts.tags[i], &type) != QK_BODY_type_solid) continue;
       int classCode = 0;
-      if (QK_ENTITY_ask_class(parts.tags[i], &classCode) != 0) return E_FAIL;
+      if (QK_ENTITY_ask_class(c.parts.tags[i], &classCode) != 0) return E_FAIL;
       if (classCode == QK_CLASS_body) {
-        chosen = parts.tags[i];
+        chosen = c.parts.tags[i];
         break;
       }
     }
   }
-  session->BeforeExportDump();
+  c.session->BeforeExportDump();
   DumpOptionsIfEnabled(kind, profile.dumpPath);
 
   int code;
   {
     time_t start = time(nullptr);
-    SPAIFile file(paths.foreignFile);
-    session->GetMessageHandler();
+    SPAIFile file(c.paths.foreignFile);
+    c.session->GetMessageHandler();
     SendNumbered(profile.infoKind, kMsgBeforeWrite);
-    if (bulk && profile.exportProgressAt == FlowProfile::kProgressBeforeWrite) SendBulkProgress(profile.exportProgress);
-    if (!bulk && chosen)
-      code = session->Write(1, &chosen, file);
+    if (c.bulk && profile.exportProgressAt == FlowProfile::kProgressBeforeWrite)
+      SendBulkProgress(profile.exportProgress);
+    if (!c.bulk && chosen)
+      code = c.session->Write(1, &chosen, file);
     else
-      code = session->Write(parts.count, parts.tags, file);
+      code = c.session->Write(c.parts.count, c.parts.tags, file);
     SendNumbered(profile.infoKind, kMsgAfterWrite);
     wchar_t elapsed[32];
     FormatElapsed(static_cast<long long>(difftime(time(nullptr), start)), elapsed, 32);
@@ -215,6 +210,6 @@ HRESULT TranslatorExport(TranslatorKind kind, IUnknown* pTransUnk, long /*bIsPar
     line += elapsed;
     SendClientMessage(profile.infoKind, line);
   }
-  if (MapResult(profile, code, bulk, profile.exportError)) return E_FAIL;
+  if (MapResult(profile, code, c.bulk, profile.exportError)) return E_FAIL;
   return c.result;
 }
