@@ -90,6 +90,17 @@ bool CopyKernelPath(const wchar_t* path, wchar_t (&buffer)[kKernelPathMax + 1]) 
   return true;
 }
 
+// Runs a kernel file call on path copied into the kernel's buffer (a path
+// that does not fit cannot be opened); a failure is sent to the client as
+// the error's text.
+template <typename Call>
+int WithKernelPath(const wchar_t* path, const wchar_t* (*errorText)(int), Call call) {
+  wchar_t name[kKernelPathMax + 1];
+  int code = CopyKernelPath(path, name) ? call(name) : QK_ERROR_cannot_open;
+  if (code != 0) SendClientMessage(kMsgKindCatiaIgesError, errorText(code));
+  return code;
+}
+
 }  // namespace
 
 const wchar_t* ReceiveErrorText(int code) { return FindText(kReceiveErrors, code); }
@@ -126,28 +137,21 @@ int ReceiveIntermediateFile(const wchar_t* path, int* count, QK_PART_t** parts) 
   if (!path || !count || !parts) return QK_ERROR_null_argument;
   *count = 0;
   *parts = nullptr;
-  wchar_t name[kKernelPathMax + 1];
-  int code = QK_ERROR_cannot_open;
-  if (CopyKernelPath(path, name)) {
+  return WithKernelPath(path, ReceiveErrorText, [&](wchar_t* name) {
     QK_PART_receive_o_t options = MakeReceiveOptions(kReceiveFormatTokens[0]);
-    code = QK_PART_receive_u(name, &options, count, parts);
+    int code = QK_PART_receive_u(name, &options, count, parts);
     for (size_t i = 1; code == QK_ERROR_bad_format && i < 4; ++i) {
       options.transmit_format = kReceiveFormatTokens[i];
       code = QK_PART_receive_u(name, &options, count, parts);
     }
-  }
-  if (code != 0) SendClientMessage(kMsgKindCatiaIgesError, ReceiveErrorText(code));
-  return code;
+    return code;
+  });
 }
 
 int TransmitIntermediateFile(int count, const QK_PART_t* parts, const wchar_t* path) {
   if (!path || !parts) return QK_ERROR_null_argument;
-  wchar_t name[kKernelPathMax + 1];
-  int code = QK_ERROR_cannot_open;
-  if (CopyKernelPath(path, name)) {
+  return WithKernelPath(path, TransmitErrorText, [&](wchar_t* name) {
     QK_PART_transmit_o_t options = MakeTransmitOptions();
-    code = QK_PART_transmit_u(count, parts, name, &options);
-  }
-  if (code != 0) SendClientMessage(kMsgKindCatiaIgesError, TransmitErrorText(code));
-  return code;
+    return QK_PART_transmit_u(count, parts, name, &options);
+  });
 }
