@@ -24,23 +24,4 @@ Status MemoryReader::Read(void* buffer, uint32_t size, uint32_t* got) {
   return kOk;
 }
 
-bool ByteSpan::U16(size_t offset, uint16_t* value) const {
-  if (!Has(offset, 2)) return false;
-  *value = static_cast<uint16_t>(data_[offset] | (data_[offset + 1] << 8));
-  return true;
-}
-
-bool ByteSpan::U32(size_t offset, uint32_t* value) const {
-  if (!Has(offset, 4)) return false;
-  *value = static_cast<uint32_t>(data_[offset]) | (static_cast<uint32_t>(data_[offset + 1]) << 8) |
-           (static_cast<uint32_t>(data_[offset + 2]) << 16) | (static_cast<uint32_t>(data_[offset + 3]) << 24);
-  return true;
-}
-
-bool ByteSpan::Sub(size_t offset, size_t count, ByteSpan* part) const {
-  if (!Has(offset, count)) return false;
-  *part = ByteSpan(data_ + offset, count);
-  return true;
-}
-
 }  // namespace tallowen

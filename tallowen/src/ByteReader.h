@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "ByteSpan.h"
+
 namespace tallowen {
 
 // Status codes follow the HRESULT convention: negative means failure.
@@ -40,21 +42,6 @@ class MemoryReader : public ByteReader {
   size_t offset_ = 0;
 };
 
-// Bounds-checked little-endian access to a byte range.
-class ByteSpan {
- public:
-  ByteSpan(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-  size_t size() const { return size_; }
-  const uint8_t* data() const { return data_; }
-  bool Has(size_t offset, size_t count) const { return offset <= size_ && count <= size_ - offset; }
-  bool U16(size_t offset, uint16_t* value) const;
-  bool U32(size_t offset, uint32_t* value) const;
-  // The part [offset, offset + count), or false when it lies outside.
-  bool Sub(size_t offset, size_t count, ByteSpan* part) const;
-
- private:
-  const uint8_t* data_;
-  size_t size_;
-};
+using ::ByteSpan;  // bounds-checked little-endian access to a byte range
 
 }  // namespace tallowen

@@ -5,6 +5,8 @@
 #include <cctype>
 #include <cstring>
 
+#include "ByteSpan.h"
+
 namespace dovetrail {
 
 namespace {
@@ -26,23 +28,6 @@ void Put32(std::string& out, uint32_t v) {
   Put16(out, static_cast<uint16_t>(v & 0xFFFF));
   Put16(out, static_cast<uint16_t>(v >> 16));
 }
-
-// Bounded little-endian reads from the archive bytes.
-class Bytes {
- public:
-  explicit Bytes(const std::string& data) : data_(data) {}
-  size_t size() const { return data_.size(); }
-  bool Has(size_t offset, size_t count) const { return offset <= data_.size() && count <= data_.size() - offset; }
-  uint16_t U16(size_t offset) const {
-    return static_cast<uint16_t>(Byte(offset) | (Byte(offset + 1) << 8));
-  }
-  uint32_t U32(size_t offset) const { return U16(offset) | (static_cast<uint32_t>(U16(offset + 2)) << 16); }
-  std::string Slice(size_t offset, size_t count) const { return data_.substr(offset, count); }
-
- private:
-  uint32_t Byte(size_t offset) const { return static_cast<unsigned char>(data_[offset]); }
-  const std::string& data_;
-};
 
 bool Inflate(const std::string& packed, size_t expected, std::string* out) {
   out->assign(expected, '\0');
@@ -169,23 +154,23 @@ bool IsReadableZip(const std::vector<ZipEntry>& entries, const ZipLimits& limits
 
 ZipError ReadZip(const std::string& archive, std::vector<ZipEntry>* entries, const ZipLimits& limits) {
   entries->clear();
-  Bytes bytes(archive);
+  const ByteSpan bytes(reinterpret_cast<const uint8_t*>(archive.data()), archive.size());
   if (bytes.size() < kEndSize) return ZipError::kNotAnArchive;
   // The end record sits in the last 22 + 65535 bytes.
   size_t lowest = bytes.size() > kEndSize + 0xFFFF ? bytes.size() - kEndSize - 0xFFFF : 0;
   size_t end = std::string::npos;
   for (size_t at = bytes.size() - kEndSize + 1; at-- > lowest;) {
-    if (bytes.U32(at) == kEndSignature && at + kEndSize + bytes.U16(at + 20) == bytes.size()) {
+    if (bytes.U32At(at) == kEndSignature && at + kEndSize + bytes.U16At(at + 20) == bytes.size()) {
       end = at;
       break;
     }
   }
   if (end == std::string::npos) return ZipError::kNotAnArchive;
-  if (bytes.U16(end + 4) != 0 || bytes.U16(end + 6) != 0) return ZipError::kUnsupported;
-  size_t count = bytes.U16(end + 10);
-  if (bytes.U16(end + 8) != count) return ZipError::kUnsupported;
-  size_t centralSize = bytes.U32(end + 12);
-  size_t centralOffset = bytes.U32(end + 16);
+  if (bytes.U16At(end + 4) != 0 || bytes.U16At(end + 6) != 0) return ZipError::kUnsupported;
+  size_t count = bytes.U16At(end + 10);
+  if (bytes.U16At(end + 8) != count) return ZipError::kUnsupported;
+  size_t centralSize = bytes.U32At(end + 12);
+  size_t centralOffset = bytes.U32At(end + 16);
   if (count == 0xFFFF || centralOffset == 0xFFFFFFFF) return ZipError::kUnsupported;  // 64-bit archive
   if (count > limits.maxEntries) return ZipError::kTooLarge;
   if (!bytes.Has(centralOffset, centralSize) || centralOffset + centralSize > end) return ZipError::kDamaged;
@@ -195,39 +180,39 @@ ZipError ReadZip(const std::string& archive, std::vector<ZipEntry>* entries, con
   size_t at = centralOffset;
   for (size_t i = 0; i < count; ++i) {
     if (!bytes.Has(at, kCentralHeaderSize) || at + kCentralHeaderSize > centralOffset + centralSize ||
-        bytes.U32(at) != kCentralSignature)
+        bytes.U32At(at) != kCentralSignature)
       return ZipError::kDamaged;
-    uint16_t flags = bytes.U16(at + 8);
-    uint16_t method = bytes.U16(at + 10);
-    uint32_t crc = bytes.U32(at + 16);
-    size_t packedSize = bytes.U32(at + 20);
-    size_t size = bytes.U32(at + 24);
-    size_t nameLength = bytes.U16(at + 28);
-    size_t extraLength = bytes.U16(at + 30);
-    size_t commentLength = bytes.U16(at + 32);
-    size_t localOffset = bytes.U32(at + 42);
+    uint16_t flags = bytes.U16At(at + 8);
+    uint16_t method = bytes.U16At(at + 10);
+    uint32_t crc = bytes.U32At(at + 16);
+    size_t packedSize = bytes.U32At(at + 20);
+    size_t size = bytes.U32At(at + 24);
+    size_t nameLength = bytes.U16At(at + 28);
+    size_t extraLength = bytes.U16At(at + 30);
+    size_t commentLength = bytes.U16At(at + 32);
+    size_t localOffset = bytes.U32At(at + 42);
     size_t next = at + kCentralHeaderSize + nameLength + extraLength + commentLength;
     if (next > centralOffset + centralSize) return ZipError::kDamaged;
     if (flags & kFlagEncrypted) return ZipError::kUnsupported;
     if (method != 0 && method != 8) return ZipError::kUnsupported;
     if (packedSize == 0xFFFFFFFF || size == 0xFFFFFFFF || localOffset == 0xFFFFFFFF) return ZipError::kUnsupported;
     ZipEntry entry;
-    entry.name = bytes.Slice(at + kCentralHeaderSize, nameLength);
+    entry.name = archive.substr(at + kCentralHeaderSize, nameLength);
     if (!IsSafeEntryName(entry.name)) return ZipError::kUnsafeName;
     total += size;
     if (total > limits.maxTotalBytes) return ZipError::kTooLarge;
 
     // The local header must agree and its data must lie before the directory.
-    if (!bytes.Has(localOffset, kLocalHeaderSize) || bytes.U32(localOffset) != kLocalSignature)
+    if (!bytes.Has(localOffset, kLocalHeaderSize) || bytes.U32At(localOffset) != kLocalSignature)
       return ZipError::kDamaged;
-    size_t localName = bytes.U16(localOffset + 26);
-    size_t localExtra = bytes.U16(localOffset + 28);
+    size_t localName = bytes.U16At(localOffset + 26);
+    size_t localExtra = bytes.U16At(localOffset + 28);
     size_t dataOffset = localOffset + kLocalHeaderSize + localName + localExtra;
-    if (localName != nameLength || bytes.Slice(localOffset + kLocalHeaderSize, localName) != entry.name ||
-        bytes.U16(localOffset + 8) != method)
+    if (localName != nameLength || archive.substr(localOffset + kLocalHeaderSize, localName) != entry.name ||
+        bytes.U16At(localOffset + 8) != method)
       return ZipError::kDamaged;
     if (!bytes.Has(dataOffset, packedSize) || dataOffset + packedSize > centralOffset) return ZipError::kDamaged;
-    std::string packed = bytes.Slice(dataOffset, packedSize);
+    std::string packed = archive.substr(dataOffset, packedSize);
     if (method == 0) {
       if (packedSize != size) return ZipError::kDamaged;
       entry.data = std::move(packed);

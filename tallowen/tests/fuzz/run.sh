@@ -8,7 +8,8 @@ src="$here/../../src"
 out=${FUZZ_DIR:-/tmp/tallowen-fuzz}
 seconds=${1:-60}
 mkdir -p "$out"
-flags=(-std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -I "$src")
+flags=(-std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -I "$src"
+       -I "$here/../../../common/include")
 core=("$src/ByteReader.cpp")
 declare -A sources=(
   [property_set]="$here/PropertySetFuzz.cpp $src/UserPropertySet.cpp"
