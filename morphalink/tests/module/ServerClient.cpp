@@ -79,42 +79,38 @@ struct Paths {
   BSTR config, foreign, intermediate, log;
 };
 
+// Makes one early-bound call on the object's translator interface.
 // ICatia3D stands for all four: their method tables are the same.
-HRESULT WithInterface(IUnknown* object, REFIID iid, ICatia3D** out) {
-  return object->QueryInterface(iid, reinterpret_cast<void**>(out));
+template <typename Call>
+HRESULT WithTranslator(IUnknown* object, REFIID iid, Call call) {
+  ICatia3D* translator = nullptr;
+  HRESULT hr = object->QueryInterface(iid, reinterpret_cast<void**>(&translator));
+  if (FAILED(hr)) return hr;
+  hr = call(translator);
+  translator->Release();
+  return hr;
 }
 
 }  // namespace
 
 HRESULT EarlyImport(IUnknown* object, REFIID iid, const ConversionArgs& args) {
-  ICatia3D* translator = nullptr;
-  HRESULT hr = WithInterface(object, iid, &translator);
-  if (FAILED(hr)) return hr;
   Paths paths(args);
-  hr = translator->Import(args.pTransUnk, args.bIsPart, args.bIsBulk, paths.config, paths.foreign,
-                          paths.intermediate, paths.log);
-  translator->Release();
-  return hr;
+  return WithTranslator(object, iid, [&](ICatia3D* translator) {
+    return translator->Import(args.pTransUnk, args.bIsPart, args.bIsBulk, paths.config, paths.foreign,
+                              paths.intermediate, paths.log);
+  });
 }
 
 HRESULT EarlyExport(IUnknown* object, REFIID iid, const ConversionArgs& args) {
-  ICatia3D* translator = nullptr;
-  HRESULT hr = WithInterface(object, iid, &translator);
-  if (FAILED(hr)) return hr;
   Paths paths(args);
-  hr = translator->Export(args.pTransUnk, args.bIsPart, args.bIsBulk, paths.config, paths.foreign,
-                          paths.intermediate, paths.log);
-  translator->Release();
-  return hr;
+  return WithTranslator(object, iid, [&](ICatia3D* translator) {
+    return translator->Export(args.pTransUnk, args.bIsPart, args.bIsBulk, paths.config, paths.foreign,
+                              paths.intermediate, paths.log);
+  });
 }
 
 HRESULT EarlyGetPID(IUnknown* object, REFIID iid, int* pid) {
-  ICatia3D* translator = nullptr;
-  HRESULT hr = WithInterface(object, iid, &translator);
-  if (FAILED(hr)) return hr;
-  hr = translator->GetPID(pid);
-  translator->Release();
-  return hr;
+  return WithTranslator(object, iid, [&](ICatia3D* translator) { return translator->GetPID(pid); });
 }
 
 namespace {
