@@ -136,12 +136,15 @@ HRESULT CopyText(const std::wstring& text, LPWSTR* out) {
   return S_OK;
 }
 
-class DescriptionObject : public IPropertyDescription {
+// IUnknown of a heap object that offers one interface; it starts with one
+// reference, which its creator hands on.
+template <typename Interface>
+class Unknown : public Interface {
  public:
-  explicit DescriptionObject(const Description& d) : d_(d) {}
+  virtual ~Unknown() = default;
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IPropertyDescription)) {
-      *out = static_cast<IPropertyDescription*>(this);
+    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, __uuidof(Interface))) {
+      *out = static_cast<Interface*>(this);
       AddRef();
       return S_OK;
     }
@@ -154,6 +157,14 @@ class DescriptionObject : public IPropertyDescription {
     if (r == 0) delete this;
     return r;
   }
+
+ private:
+  LONG refs_ = 1;
+};
+
+class DescriptionObject : public Unknown<IPropertyDescription> {
+ public:
+  explicit DescriptionObject(const Description& d) : d_(d) {}
   HRESULT STDMETHODCALLTYPE GetPropertyKey(PROPERTYKEY* key) override {
     *key = d_.key;
     return S_OK;
@@ -196,27 +207,11 @@ class DescriptionObject : public IPropertyDescription {
  private:
   virtual ~DescriptionObject() = default;
   Description d_;
-  LONG refs_ = 1;
 };
 
-class DescriptionList : public IPropertyDescriptionList {
+class DescriptionList : public Unknown<IPropertyDescriptionList> {
  public:
   explicit DescriptionList(std::vector<Description> items) : items_(std::move(items)) {}
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IPropertyDescriptionList)) {
-      *out = static_cast<IPropertyDescriptionList*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&refs_); }
-  ULONG STDMETHODCALLTYPE Release() override {
-    LONG r = InterlockedDecrement(&refs_);
-    if (r == 0) delete this;
-    return r;
-  }
   HRESULT STDMETHODCALLTYPE GetCount(UINT* count) override {
     *count = static_cast<UINT>(items_.size());
     return S_OK;
@@ -233,7 +228,6 @@ class DescriptionList : public IPropertyDescriptionList {
  private:
   virtual ~DescriptionList() = default;
   std::vector<Description> items_;
-  LONG refs_ = 1;
 };
 
 }  // namespace
