@@ -5,6 +5,7 @@
 //   - free fills every block with 0xDD before it returns it (the last byte
 //     0), so that a read of freed memory sees garbage instead of the text
 //     that happened to stay there.
+//   - A HeapPeak measures the most heap its thread holds at once.
 #pragma once
 
 namespace qztest {
@@ -18,6 +19,18 @@ class FailingMalloc {
   FailingMalloc& operator=(const FailingMalloc&) = delete;
   // True once the chosen call has failed.
   bool failed() const;
+};
+
+// The most bytes of heap that blocks allocated by this thread hold at once
+// while it lives, counted from its start (blocks freed that were allocated
+// before it lower the count).
+class HeapPeak {
+ public:
+  HeapPeak();
+  ~HeapPeak();
+  HeapPeak(const HeapPeak&) = delete;
+  HeapPeak& operator=(const HeapPeak&) = delete;
+  long long bytes() const;
 };
 
 }  // namespace qztest

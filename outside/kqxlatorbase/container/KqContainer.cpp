@@ -35,11 +35,14 @@ class Lines {
   size_t number_ = 0;
 };
 
+// The line's words between single blanks; past kMaxWords - 1 words, the
+// last word is the rest of the line (no line of the layout has more words).
+constexpr size_t kMaxWords = 7;
 std::vector<std::string> Words(const std::string& line) {
   std::vector<std::string> words;
   size_t at = 0;
   while (at <= line.size()) {
-    size_t blank = line.find(' ', at);
+    size_t blank = words.size() + 1 < kMaxWords ? line.find(' ', at) : std::string::npos;
     if (blank == std::string::npos) blank = line.size();
     words.push_back(line.substr(at, blank - at));
     at = blank + 1;
