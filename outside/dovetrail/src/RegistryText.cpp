@@ -21,11 +21,21 @@ std::string Escape(const std::wstring& text) {
   return out;
 }
 
+// The value of each byte as a hex digit, -1 for none.
+struct HexTable {
+  signed char value[256];
+  HexTable() {
+    for (int c = 0; c < 256; ++c)
+      value[c] = static_cast<signed char>(c >= '0' && c <= '9'   ? c - '0'
+                                          : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                                                 : -1);
+  }
+};
+
 int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
+  static const HexTable table;
+  return table.value[static_cast<unsigned char>(c)];
 }
 
 bool Unescape(const std::string& text, std::wstring* out) {
@@ -46,20 +56,22 @@ bool Unescape(const std::string& text, std::wstring* out) {
 
 bool FromHex(const std::string& text, std::string* out) {
   if (text.size() % 2) return false;
-  out->clear();
+  out->assign(text.size() / 2, '\0');
   for (size_t i = 0; i < text.size(); i += 2) {
     int hi = HexDigit(text[i]), lo = HexDigit(text[i + 1]);
     if (hi < 0 || lo < 0) return false;
-    *out += static_cast<char>(hi * 16 + lo);
+    (*out)[i / 2] = static_cast<char>(hi * 16 + lo);
   }
   return true;
 }
 
-std::vector<std::string> SplitTabs(const std::string& line) {
+// At most `most` fields: the last one keeps the rest of the line, tabs and
+// all (a line of tabs costs no more than its size).
+std::vector<std::string> SplitTabs(const std::string& line, size_t most) {
   std::vector<std::string> fields;
   size_t start = 0;
   for (;;) {
-    size_t tab = line.find('\t', start);
+    size_t tab = fields.size() + 1 < most ? line.find('\t', start) : std::string::npos;
     fields.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
     if (tab == std::string::npos) return fields;
     start = tab + 1;
@@ -157,9 +169,11 @@ std::string FormatRegistryText(const std::vector<RegistryKeyData>& keys) {
     out += "K\t" + Escape(key.path) + "\n";
     for (const RegistryValue& value : key.values) {
       out += "V\t" + std::to_string(value.type) + "\t" + Escape(value.name) + "\t";
+      size_t at = out.size();
+      out.resize(at + 2 * value.data.size());
       for (unsigned char c : value.data) {
-        out += digits[c >> 4];
-        out += digits[c & 15];
+        out[at++] = digits[c >> 4];
+        out[at++] = digits[c & 15];
       }
       out += "\n";
     }
@@ -170,7 +184,7 @@ std::string FormatRegistryText(const std::vector<RegistryKeyData>& keys) {
 bool ParseRegistryText(const std::string& text, std::vector<RegistryKeyData>* keys, const RegistryLimits& limits) {
   keys->clear();
   std::vector<RegistryKeyData> out;
-  size_t start = 0;
+  size_t start = 0, values = 0;
   bool header = false;
   while (start < text.size()) {
     size_t end = text.find('\n', start);
@@ -182,7 +196,7 @@ bool ParseRegistryText(const std::string& text, std::vector<RegistryKeyData>* ke
       header = true;
       continue;
     }
-    std::vector<std::string> fields = SplitTabs(line);
+    std::vector<std::string> fields = SplitTabs(line, 5);  // a fifth field makes a bad line
     if (fields[0] == "K" && fields.size() == 2) {
       RegistryKeyData key;
       if (!Unescape(fields[1], &key.path) || key.path.size() > limits.maxPathUnits || !IsInsidePath(key.path))
@@ -199,6 +213,7 @@ bool ParseRegistryText(const std::string& text, std::vector<RegistryKeyData>* ke
       value.type = static_cast<uint32_t>(type);
       if (!Unescape(fields[2], &value.name) || value.name.size() > 16383) return false;
       if (fields[3].size() / 2 > limits.maxValueBytes || !FromHex(fields[3], &value.data)) return false;
+      if (++values > limits.maxValues) return false;
       out.back().values.push_back(std::move(value));
     } else {
       return false;

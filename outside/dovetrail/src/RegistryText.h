@@ -27,6 +27,7 @@ struct RegistryKeyData {
 
 struct RegistryLimits {
   size_t maxKeys = 100000;
+  size_t maxValues = 200000;  // of all keys together
   size_t maxValueBytes = 1 << 20;
   size_t maxPathUnits = 512;
 };

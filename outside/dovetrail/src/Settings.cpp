@@ -6,6 +6,7 @@
 
 #include "Files.h"
 #include "FolderRemoval.h"
+#include "Manifest.h"
 #include "RegistryText.h"
 #include "UserRegistry.h"
 #include "Wexley.h"
@@ -23,7 +24,6 @@ const SettingsGroup kSettingsGroups[4] = {
 namespace {
 
 const char kManifestName[] = "QZSettings.txt";
-const char kManifestHeader[] = "QZSETTINGS 1";
 const char kRegistryName[] = "registry.txt";
 const char kFilesFolder[] = "files";
 const size_t kMaxArchiveBytes = 256u << 20;
@@ -53,29 +53,6 @@ std::string Utf8Path(const std::wstring& path) {
   for (char& c : out)
     if (c == '\\') c = '/';
   return out;
-}
-
-std::vector<std::string> ManifestGroups(const std::string& manifest, bool* valid) {
-  std::vector<std::string> groups;
-  *valid = false;
-  size_t start = 0;
-  bool header = false;
-  while (start < manifest.size()) {
-    size_t end = manifest.find('\n', start);
-    if (end == std::string::npos) return groups;
-    std::string line = manifest.substr(start, end - start);
-    start = end + 1;
-    if (!header) {
-      if (line != kManifestHeader) return groups;
-      header = true;
-    } else if (line.compare(0, 6, "group=") == 0) {
-      groups.push_back(line.substr(6));
-    } else {
-      return groups;
-    }
-  }
-  *valid = header;
-  return groups;
 }
 
 bool ApplyGroup(const SettingsGroup& group, const std::wstring& folder, const std::wstring& appData) {
@@ -124,7 +101,7 @@ int SaveSettings(const std::wstring& given, const bool wanted[4], int* flags) {
   if (!IsFullPathBelowRoot(archive)) return 1;
   std::wstring appData = AppDataFolder();
   std::vector<ZipEntry> entries;
-  std::string manifest = std::string(kManifestHeader) + "\n";
+  std::vector<std::string> saved;
   for (const SettingsGroup& group : kSettingsGroups) {
     if (!wanted[group.option - 1]) continue;
     std::vector<ZipEntry> groupEntries;
@@ -152,10 +129,10 @@ int SaveSettings(const std::wstring& given, const bool wanted[4], int* flags) {
       *flags |= group.errorFlag;
       continue;
     }
-    manifest += "group=" + Utf8Path(group.name) + "\n";
+    saved.push_back(Utf8Path(group.name));
     for (ZipEntry& entry : groupEntries) entries.push_back(std::move(entry));
   }
-  entries.insert(entries.begin(), ZipEntry{kManifestName, manifest});
+  entries.insert(entries.begin(), ZipEntry{kManifestName, FormatManifest(saved)});
   // Only an archive that unpacking takes back is written.
   if (!IsReadableZip(entries)) return 1;
   const std::string zip = WriteZip(entries);
@@ -193,9 +170,7 @@ int UnpackSettings(const std::wstring& given, std::wstring* folderOut) {
   bool hasManifest = false;
   for (const ZipEntry& entry : entries) {
     std::wstring name;
-    if (!FromUtf8(entry.name, &name)) return 2;
-    for (wchar_t& c : name)
-      if (c == L'/') c = L'\\';
+    if (!EntryPath(entry.name, &name)) return 2;
     if (entry.name == kManifestName) hasManifest = true;
     targets.emplace_back(name, &entry);
   }
@@ -249,11 +224,9 @@ int ApplySettings(const std::wstring& given, const bool wanted[4], int* flags) {
   for (const SettingsGroup& group : kSettingsGroups)
     if (wanted[group.option - 1]) asked |= group.errorFlag;
   std::string manifest;
-  bool valid = false;
   std::vector<std::string> present;
-  if (IsFullPathBelowRoot(folder) && ReadWholeFile(folder + L"\\QZSettings.txt", 1 << 16, &manifest))
-    present = ManifestGroups(manifest, &valid);
-  if (!valid) {
+  if (!IsFullPathBelowRoot(folder) || !ReadWholeFile(folder + L"\\QZSettings.txt", 1 << 16, &manifest) ||
+      !ParseManifest(manifest, &present)) {
     *flags = asked;
     return 1;
   }

@@ -2,10 +2,12 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
 #include "ByteSpan.h"
+#include "RegistryText.h"
 
 namespace dovetrail {
 
@@ -29,13 +31,13 @@ void Put32(std::string& out, uint32_t v) {
   Put16(out, static_cast<uint16_t>(v >> 16));
 }
 
-bool Inflate(const std::string& packed, size_t expected, std::string* out) {
+bool Inflate(const char* packed, size_t packedSize, size_t expected, std::string* out) {
   out->assign(expected, '\0');
   z_stream stream;
   memset(&stream, 0, sizeof stream);
   if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) return false;
-  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
-  stream.avail_in = static_cast<uInt>(packed.size());
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed));
+  stream.avail_in = static_cast<uInt>(packedSize);
   char spare;
   stream.next_out = expected ? reinterpret_cast<Bytef*>(&(*out)[0]) : reinterpret_cast<Bytef*>(&spare);
   stream.avail_out = static_cast<uInt>(expected);
@@ -152,6 +154,21 @@ bool IsReadableZip(const std::vector<ZipEntry>& entries, const ZipLimits& limits
   return true;
 }
 
+namespace {
+
+// An entry as its central record and local header give it.
+struct EntryPlace {
+  std::string name;
+  uint16_t method;
+  uint32_t crc;
+  size_t size;
+  size_t localOffset;
+  size_t dataOffset;
+  size_t packedSize;
+};
+
+}  // namespace
+
 ZipError ReadZip(const std::string& archive, std::vector<ZipEntry>* entries, const ZipLimits& limits) {
   entries->clear();
   const ByteSpan bytes(reinterpret_cast<const uint8_t*>(archive.data()), archive.size());
@@ -175,57 +192,88 @@ ZipError ReadZip(const std::string& archive, std::vector<ZipEntry>* entries, con
   if (count > limits.maxEntries) return ZipError::kTooLarge;
   if (!bytes.Has(centralOffset, centralSize) || centralOffset + centralSize > end) return ZipError::kDamaged;
 
-  std::vector<ZipEntry> out;
+  std::vector<EntryPlace> places;
+  places.reserve(count);
   uint64_t total = 0;
   size_t at = centralOffset;
   for (size_t i = 0; i < count; ++i) {
     if (!bytes.Has(at, kCentralHeaderSize) || at + kCentralHeaderSize > centralOffset + centralSize ||
         bytes.U32At(at) != kCentralSignature)
       return ZipError::kDamaged;
+    EntryPlace place;
     uint16_t flags = bytes.U16At(at + 8);
-    uint16_t method = bytes.U16At(at + 10);
-    uint32_t crc = bytes.U32At(at + 16);
-    size_t packedSize = bytes.U32At(at + 20);
-    size_t size = bytes.U32At(at + 24);
+    place.method = bytes.U16At(at + 10);
+    place.crc = bytes.U32At(at + 16);
+    place.packedSize = bytes.U32At(at + 20);
+    place.size = bytes.U32At(at + 24);
     size_t nameLength = bytes.U16At(at + 28);
     size_t extraLength = bytes.U16At(at + 30);
     size_t commentLength = bytes.U16At(at + 32);
-    size_t localOffset = bytes.U32At(at + 42);
+    place.localOffset = bytes.U32At(at + 42);
     size_t next = at + kCentralHeaderSize + nameLength + extraLength + commentLength;
     if (next > centralOffset + centralSize) return ZipError::kDamaged;
     if (flags & kFlagEncrypted) return ZipError::kUnsupported;
-    if (method != 0 && method != 8) return ZipError::kUnsupported;
-    if (packedSize == 0xFFFFFFFF || size == 0xFFFFFFFF || localOffset == 0xFFFFFFFF) return ZipError::kUnsupported;
-    ZipEntry entry;
-    entry.name = archive.substr(at + kCentralHeaderSize, nameLength);
-    if (!IsSafeEntryName(entry.name)) return ZipError::kUnsafeName;
-    total += size;
+    if (place.method != 0 && place.method != 8) return ZipError::kUnsupported;
+    if (place.packedSize == 0xFFFFFFFF || place.size == 0xFFFFFFFF || place.localOffset == 0xFFFFFFFF)
+      return ZipError::kUnsupported;
+    place.name = archive.substr(at + kCentralHeaderSize, nameLength);
+    if (!IsSafeEntryName(place.name)) return ZipError::kUnsafeName;
+    total += place.size;
     if (total > limits.maxTotalBytes) return ZipError::kTooLarge;
 
     // The local header must agree and its data must lie before the directory.
+    size_t localOffset = place.localOffset;
     if (!bytes.Has(localOffset, kLocalHeaderSize) || bytes.U32At(localOffset) != kLocalSignature)
       return ZipError::kDamaged;
     size_t localName = bytes.U16At(localOffset + 26);
     size_t localExtra = bytes.U16At(localOffset + 28);
-    size_t dataOffset = localOffset + kLocalHeaderSize + localName + localExtra;
-    if (localName != nameLength || archive.substr(localOffset + kLocalHeaderSize, localName) != entry.name ||
-        bytes.U16At(localOffset + 8) != method)
+    place.dataOffset = localOffset + kLocalHeaderSize + localName + localExtra;
+    if (localName != nameLength || archive.compare(localOffset + kLocalHeaderSize, localName, place.name) != 0 ||
+        bytes.U16At(localOffset + 8) != place.method)
       return ZipError::kDamaged;
-    if (!bytes.Has(dataOffset, packedSize) || dataOffset + packedSize > centralOffset) return ZipError::kDamaged;
-    std::string packed = archive.substr(dataOffset, packedSize);
-    if (method == 0) {
-      if (packedSize != size) return ZipError::kDamaged;
-      entry.data = std::move(packed);
-    } else if (size / 1032 > packedSize + 1 || !Inflate(packed, size, &entry.data)) {
-      // Deflate expands at most about 1032 times: a larger claim is false.
+    if (!bytes.Has(place.dataOffset, place.packedSize) || place.dataOffset + place.packedSize > centralOffset)
+      return ZipError::kDamaged;
+    if (place.method == 0 ? place.packedSize != place.size : place.size / 1032 > place.packedSize + 1)
+      return ZipError::kDamaged;  // deflate expands at most about 1032 times: a larger claim is false
+    places.push_back(std::move(place));
+    at = next;
+  }
+
+  // No two entries share bytes: every byte of the archive is unpacked at
+  // most once, so the work and the output stay in proportion to the archive.
+  std::vector<std::pair<size_t, size_t>> spans;
+  spans.reserve(places.size());
+  for (const EntryPlace& place : places) spans.emplace_back(place.localOffset, place.dataOffset + place.packedSize);
+  std::sort(spans.begin(), spans.end());
+  for (size_t i = 1; i < spans.size(); ++i)
+    if (spans[i].first < spans[i - 1].second) return ZipError::kDamaged;
+
+  std::vector<ZipEntry> out;
+  out.reserve(places.size());
+  for (EntryPlace& place : places) {
+    ZipEntry entry;
+    entry.name = std::move(place.name);
+    if (place.method == 0) {
+      entry.data = archive.substr(place.dataOffset, place.packedSize);
+    } else if (!Inflate(archive.data() + place.dataOffset, place.packedSize, place.size, &entry.data)) {
       return ZipError::kDamaged;
     }
-    if (Crc32(entry.data) != crc) return ZipError::kBadChecksum;
+    if (Crc32(entry.data) != place.crc) return ZipError::kBadChecksum;
     out.push_back(std::move(entry));
-    at = next;
   }
   *entries = std::move(out);
   return ZipError::kNone;
+}
+
+bool EntryPath(const std::string& name, std::wstring* path) {
+  path->clear();
+  if (!IsSafeEntryName(name) || !FromUtf8(name, path)) {
+    path->clear();
+    return false;
+  }
+  for (wchar_t& c : *path)
+    if (c == L'/') c = L'\\';
+  return true;
 }
 
 }  // namespace dovetrail

@@ -34,7 +34,8 @@ enum class ZipError {
   kUnsafeName,    // a name that would leave the extraction folder
 };
 
-// Reads every entry of archive; on any error nothing is handed out.
+// Reads every entry of archive; on any error nothing is handed out. Entries
+// whose headers or data share bytes make a damaged archive.
 ZipError ReadZip(const std::string& archive, std::vector<ZipEntry>* entries, const ZipLimits& limits = ZipLimits());
 
 // Whether ReadZip with these limits takes the archive that WriteZip makes of
@@ -48,5 +49,10 @@ bool IsReadableZip(const std::vector<ZipEntry>& entries, const ZipLimits& limits
 // character, no device name (CON, NUL.txt, COM1, ...). "\" counts as a
 // separator.
 bool IsSafeEntryName(const std::string& name);
+
+// The path below the extraction folder that an entry is unpacked to: "\"
+// separated, a folder keeping its final "\". False (and empty) for a name
+// that is not safe or not UTF-8.
+bool EntryPath(const std::string& name, std::wstring* path);
 
 }  // namespace dovetrail

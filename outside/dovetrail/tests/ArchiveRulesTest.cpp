@@ -1,29 +1,15 @@
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <cstring>
 
 #include "RegistryText.h"
 #include "Zip.h"
+#include "ZipBytes.h"
 
 using namespace dovetrail;
+using fixtures::RawDeflate;
 
 namespace {
-
-std::string RawDeflate(const std::string& data) {
-  z_stream stream;
-  memset(&stream, 0, sizeof stream);
-  deflateInit2(&stream, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-  std::string out(deflateBound(&stream, data.size()), '\0');
-  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-  stream.avail_in = static_cast<uInt>(data.size());
-  stream.next_out = reinterpret_cast<Bytef*>(&out[0]);
-  stream.avail_out = static_cast<uInt>(out.size());
-  deflate(&stream, Z_FINISH);
-  out.resize(stream.total_out);
-  deflateEnd(&stream);
-  return out;
-}
 
 // Turns the first entry of a written archive into a deflated one.
 std::string DeflateFirstEntry(const std::string& name, const std::string& data) {
@@ -76,6 +62,108 @@ TEST(ZipArchive, DeflatedEntriesAreInflated) {
   EXPECT_EQ(read[0].data, text);
 }
 
+TEST(ZipArchive, ArchivesLaidOutByOtherWritersReadBack) {
+  std::string text(3000, 'q');
+  for (size_t i = 0; i < text.size(); i += 7) text[i] = static_cast<char>('a' + i % 26);
+  const std::string stamp = fixtures::ExtraField(0x5455, std::string("\x03\x00\x00\x00\x00\x00\x00\x00\x00", 9));
+  auto item = [&](const char* name, const std::string& data) {
+    fixtures::ZipItem it;
+    it.name = name;
+    it.data = data;
+    return it;
+  };
+  struct Case {
+    const char* what;
+    void (*shape)(fixtures::ZipLayout&);
+  } cases[] = {
+      {"plain", [](fixtures::ZipLayout&) {}},
+      {"deflated", [](fixtures::ZipLayout& l) { for (auto& i : l.items) i.deflate = true; }},
+      {"sizes after the data",
+       [](fixtures::ZipLayout& l) {
+         for (auto& i : l.items) i.deflate = i.descriptor = true;
+         l.items[1].descriptorSignature = false;
+       }},
+      {"extra fields that differ",
+       [](fixtures::ZipLayout& l) {
+         for (auto& i : l.items) {
+           i.localExtra = fixtures::ExtraField(0x7875, std::string("\x01\x04\xE8\x03\x00\x00\x04\xE8\x03\x00\x00", 11));
+           i.centralExtra = fixtures::ExtraField(0x5455, std::string("\x01\x00\x00\x00\x00", 5));
+         }
+       }},
+      {"comments",
+       [](fixtures::ZipLayout& l) {
+         l.comment = "archive comment PK\x05\x06 with a signature in it";
+         for (auto& i : l.items) i.comment = "entry comment";
+       }},
+      {"64-bit fields with exact 32-bit ones",
+       [](fixtures::ZipLayout& l) {
+         for (auto& i : l.items) i.zip64Sizes = i.deflate = true;
+         l.zip64End = true;
+       }},
+      {"directory in another order", [](fixtures::ZipLayout& l) { l.reverseDirectory = true; }},
+  };
+  for (const Case& c : cases) {
+    fixtures::ZipLayout layout;
+    layout.items = {item("QZSettings.txt", "QZSETTINGS 1\n"), item("General/", ""), item("General/registry.txt", text),
+                    item("Customization/files/empty.txt", "")};
+    layout.items[0].localExtra = stamp;
+    c.shape(layout);
+    std::vector<ZipEntry> read;
+    ASSERT_EQ(ReadZip(fixtures::ZipBytes(layout), &read), ZipError::kNone) << c.what;
+    ASSERT_EQ(read.size(), layout.items.size()) << c.what;
+    std::vector<std::string> names, datas;
+    for (const ZipEntry& e : read) {
+      names.push_back(e.name);
+      datas.push_back(e.data);
+    }
+    if (layout.reverseDirectory) {
+      std::reverse(names.begin(), names.end());
+      std::reverse(datas.begin(), datas.end());
+    }
+    for (size_t i = 0; i < read.size(); ++i) {
+      EXPECT_EQ(names[i], layout.items[i].name) << c.what;
+      EXPECT_EQ(datas[i], layout.items[i].data) << c.what;
+    }
+  }
+  // An archive whose 32-bit fields hand over to 64-bit records is refused.
+  fixtures::ZipLayout wide;
+  wide.items = {item("a.txt", "a")};
+  wide.zip64End = true;
+  std::string zip = fixtures::ZipBytes(wide);
+  for (size_t i = 0; i < 4; ++i) zip[zip.size() - 6 + i] = '\xFF';  // central offset
+  std::vector<ZipEntry> read;
+  EXPECT_EQ(ReadZip(zip, &read), ZipError::kUnsupported);
+}
+
+void Store32(std::string& bytes, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(v >> (8 * i));
+}
+
+// A central record added to a written archive, with its local header offset.
+std::string WithRecord(std::string zip, std::string record, uint32_t localOffset) {
+  Store32(record, 42, localOffset);
+  zip.insert(zip.size() - 22, record);
+  const size_t end = zip.size() - 22;
+  const uint32_t central = static_cast<uint8_t>(zip[end + 16]) | static_cast<uint8_t>(zip[end + 17]) << 8;
+  zip[end + 8] = zip[end + 10] = static_cast<char>(zip[end + 10] + 1);  // entries (below 128 here)
+  Store32(zip, end + 12, static_cast<uint32_t>(end - central));
+  return zip;
+}
+
+TEST(ZipArchive, EntriesThatShareBytesAreRefused) {
+  // One local entry handed out twice, or one that lies inside another's data.
+  const std::string inner = WriteZip({{"b", std::string(40, 'b')}});
+  const std::string local = inner.substr(0, 30 + 1 + 40), record = inner.substr(local.size(), 46 + 1);
+  const std::string outer = WriteZip({{"a", local}});
+  std::vector<ZipEntry> read;
+  ASSERT_EQ(ReadZip(outer, &read), ZipError::kNone);
+  ASSERT_EQ(read.size(), 1u);
+  std::string again = outer.substr(30 + 1 + 71, 46 + 1);
+  EXPECT_EQ(ReadZip(WithRecord(outer, again, 0), &read), ZipError::kDamaged);
+  EXPECT_EQ(ReadZip(WithRecord(outer, record, 30 + 1), &read), ZipError::kDamaged);
+  EXPECT_TRUE(read.empty());
+}
+
 TEST(ZipArchive, EveryTruncationAndDamageFailsCleanly) {
   const std::string zip = WriteZip({{"QZSettings.txt", "QZSETTINGS 1\n"}, {"General/registry.txt", "QZREG 1\nK\t\n"}});
   std::vector<ZipEntry> read;
@@ -109,12 +197,25 @@ TEST(ZipArchive, NamesThatWouldLeaveTheFolderAreRefused) {
                           "dir/../", "CON", "nul.txt", "General/aux", "com1.log", "LPT9", "a/Con .x/b"};
   for (const char* name : unsafe) {
     EXPECT_FALSE(IsSafeEntryName(name)) << name;
+    std::wstring path = L"left over";
+    EXPECT_FALSE(EntryPath(name, &path)) << name;
+    EXPECT_EQ(path, L"") << name;
     std::vector<ZipEntry> read;
     EXPECT_EQ(ReadZip(WriteZip({{"QZSettings.txt", "x"}, {name, "evil"}}), &read), ZipError::kUnsafeName) << name;
     EXPECT_TRUE(read.empty());
   }
   for (const char* name : {"a.txt", "General/registry.txt", "dir/", "a/b/c.d", "..a", "a..b/c", "x\\y.txt", "console.txt", "com10", "lpt", "nullable"})
     EXPECT_TRUE(IsSafeEntryName(name)) << name;
+  // The path an entry is unpacked to.
+  const std::pair<const char*, const wchar_t*> paths[] = {
+      {"a/b/c.d", L"a\\b\\c.d"}, {"dir/", L"dir\\"}, {"x\\y.txt", L"x\\y.txt"}, {"\xC3\xA9t\xC3\xA9/x", L"\u00E9t\u00E9\\x"}};
+  for (const auto& p : paths) {
+    std::wstring path;
+    EXPECT_TRUE(EntryPath(p.first, &path)) << p.first;
+    EXPECT_EQ(path, p.second) << p.first;
+  }
+  std::wstring path;
+  EXPECT_FALSE(EntryPath("a\xC3.txt", &path));  // not UTF-8
 }
 
 TEST(ZipArchive, WriterKnowsWhichArchivesTheReaderTakesBack) {
@@ -165,6 +266,36 @@ TEST(RegistryText, SubtreeRoundTripsWithAwkwardNames) {
       EXPECT_EQ(parsed[k].values[v].data, keys[k].values[v].data);
     }
   }
+}
+
+TEST(RegistryText, LimitsBoundTheSubtree) {
+  RegistryLimits limits;
+  limits.maxKeys = 2;
+  limits.maxValues = 3;
+  limits.maxValueBytes = 4;
+  limits.maxPathUnits = 5;
+  const std::string h = "QZREG 1\nK\t\n";
+  struct Case {
+    const char* what;
+    std::string text;
+    bool taken;
+  } cases[] = {
+      {"at the limits", h + "V\t3\ta\t01020304\nV\t3\tb\t\nK\tabcde\nV\t3\tc\t01\n", true},
+      {"a key too many", h + "K\ta\nK\tb\n", false},
+      {"a value too many", h + "V\t3\ta\t\nV\t3\tb\t\nK\tx\nV\t3\tc\t\nV\t3\td\t\n", false},
+      {"a byte too many", h + "V\t3\ta\t0102030405\n", false},
+      {"a path unit too many", h + "K\tabcdef\n", false},
+      {"a line of tabs", h + std::string(1 << 20, '\t') + "\n", false},
+  };
+  for (const Case& c : cases) {
+    std::vector<RegistryKeyData> parsed;
+    EXPECT_EQ(ParseRegistryText(c.text, &parsed, limits), c.taken) << c.what;
+  }
+  // The limits applying uses: a value of 1 MiB, written as 2 MiB of hex.
+  std::vector<RegistryKeyData> parsed;
+  EXPECT_TRUE(ParseRegistryText(h + "V\t3\tbig\t" + std::string(2u << 20, 'A') + "\n", &parsed));
+  EXPECT_EQ(parsed.at(0).values.at(0).data, std::string(1u << 20, '\xAA'));
+  EXPECT_FALSE(ParseRegistryText(h + "V\t3\tbig\t" + std::string((2u << 20) + 2, 'A') + "\n", &parsed));
 }
 
 TEST(RegistryText, TextThatIsNotASubtreeIsRefused) {
