@@ -249,7 +249,7 @@ void Archives(const SeedFolder& out) {
   // Names that would leave the folder.
   const char* unsafe[] = {"../evil.txt", "..\\evil.txt", "General/../../evil.txt", "/abs.txt", "\\abs.txt",
                           "C:/evil.txt", "C:evil.txt", "\\\\server\\share\\x", "a/...", "a/.. ", "nul.txt",
-                          "file.txt:stream", "a//b", "./a", "a\x01" "b", "COM1", "a\\"};
+                          "file.txt:stream", "a//b", "./a", ("a\x01" "b"), "COM1", "a\\"};
   int n = 0;
   for (const char* name : unsafe)
     out.Put("unsafe-" + std::to_string(n++), dovetrail::WriteZip({{"QZSettings.txt", "QZSETTINGS 1\n"}, {name, "x"}}));
