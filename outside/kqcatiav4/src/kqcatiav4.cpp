@@ -11,21 +11,20 @@
 #include <string>
 #include <vector>
 
+#include "CatiaFormat.h"
 #include "CatiaTranslator.h"
 #include "KqContainer.h"
 #include "KqContainerParts.h"
 #include "TranslatorSupport.h"
 
 using kqcatia::JournalLine;
+using kqcatia::kFormat;
 using kqsupport::Hex;
 using kqsupport::Utf8FromWide;
 using kqcatia::Options;
 using kqcatia::TheOptions;
 
 namespace {
-
-const char* const kKinds[] = {"SOLIDE", "VOLUME", "FACE", "WIRE", "POINT", "BODY", nullptr};
-const kqbox::Format kFormat = {"KQCATIA-MODEL 1", kKinds, "hp", false, ""};
 
 struct Kind {
   const char* word;

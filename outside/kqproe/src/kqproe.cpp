@@ -15,10 +15,12 @@
 
 #include "KqContainer.h"
 #include "KqContainerParts.h"
+#include "ProeFormat.h"
 #include "ProeTranslator.h"
 #include "TranslatorSupport.h"
 
 using kqproe::JournalLine;
+using kqproe::kAssemblyFormat;
 using kqsupport::Hex;
 using kqsupport::Utf8FromWide;
 using kqproe::Options;
@@ -26,9 +28,6 @@ using kqproe::TheOptions;
 
 namespace {
 
-const char* const kKinds[] = {"SOLID", "SHEET", "WIRE", "POINT", "BODY", nullptr};
-const kqbox::Format kPartFormat = {"KQPROE-PART 1", kKinds, "bn", false, ""};
-const kqbox::Format kAssemblyFormat = {"KQPROE-ASSEMBLY 1", kKinds, "", true, "i"};
 constexpr size_t kMaxFiles = 100000;  // the files one read takes, components included
 
 int BodyTypeOf(const std::string& kind) {
@@ -85,8 +84,9 @@ struct FileReader {
       return Outcome::Damaged;
     }
     kqbox::Container model;
-    bool assembly = kqbox::IsMarked(bytes.data(), bytes.size(), kAssemblyFormat);
-    kqbox::Status status = kqbox::Parse(bytes.data(), bytes.size(), assembly ? kAssemblyFormat : kPartFormat, model, &what);
+    const kqbox::Format& format = kqproe::FormatOf(bytes.data(), bytes.size());
+    bool assembly = &format == &kAssemblyFormat;
+    kqbox::Status status = kqbox::Parse(bytes.data(), bytes.size(), format, model, &what);
     if (status == kqbox::Status::NotMarked) {
       messages.Post((name + ": not a part or assembly of this translator").c_str());
       return Outcome::NotOurs;
