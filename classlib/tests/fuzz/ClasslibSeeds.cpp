@@ -78,17 +78,15 @@ std::string Nested(int depth, const std::string& inner) {
   return text + "}\n";
 }
 
-void RegistrarScripts(const SeedFolder& out) {
+// False when a script of the tree cannot be read.
+bool RegistrarScripts(const SeedFolder& out) {
   const std::vector<std::pair<std::string, std::string>> sources = {
       {"fenwold", "fenwold/res/Fenwold.rgs.in"},
       {"class", "morphalink/res/Class.rgs.in"},
       {"appid", "morphalink/res/Morphalink.rgs.in"}};
   for (const auto& source : sources) {
     const std::string script = Filled(ReadTreeFile(source.second));
-    if (script.empty()) {
-      out.Put(source.first, script);  // the maker's own failure shows as a missing seed
-      continue;
-    }
+    if (script.empty()) return false;
     out.Put(source.first, script);
     out.Put(source.first + ".utf16", Utf16WithMark(script));
     out.Put(source.first + ".padded", script + std::string(3, '\0'));
@@ -124,13 +122,15 @@ void RegistrarScripts(const SeedFolder& out) {
   out.Put("bom-only", "\xFF\xFE");
   // UTF-16 that ends on half a unit.
   out.Put("odd-utf16", Utf16WithMark("HKCR { K = s 'v' }") + "}");
+  return true;
 }
 
 }  // namespace
 
 bool MakeSeeds(const std::string& target, const SeedFolder& folder) {
-  if (target == "classlib_command_line") CommandLines(folder);
-  else if (target == "classlib_registrar_script") RegistrarScripts(folder);
-  else return false;
-  return true;
+  if (target == "classlib_command_line") {
+    CommandLines(folder);
+    return true;
+  }
+  return target == "classlib_registrar_script" && RegistrarScripts(folder);
 }
