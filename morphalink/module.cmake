@@ -12,6 +12,7 @@ endforeach()
 
 add_library(morphalink_module STATIC
   ${CMAKE_CURRENT_LIST_DIR}/src/module/CommandLine.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/module/CommandLineScan.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/module/ExeModule.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/module/PureCall.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/module/TranslatorClasses.cpp)

@@ -1,10 +1,10 @@
 #include "classlib/CommandLine.h"
 
-#include <shellapi.h>
+#include "CommandLineText.h"
 
 namespace classlib {
 
-void CommandLineInfo::ParseParam(const wchar_t* param, BOOL isFlag, BOOL) {
+void CommandLineInfo::ParseParam(const wchar_t* param, bool isFlag, bool) {
   if (!param) return;
   if (!isFlag) {
     if (fileName.empty()) {
@@ -26,7 +26,7 @@ void CommandLineInfo::ParseParam(const wchar_t* param, BOOL isFlag, BOOL) {
       {L"Unregister", [](CommandLineInfo& i) { i.shellCommand = AppUnregister; }},
   };
   for (const Switch& s : kSwitches) {
-    if (CompareStringOrdinal(param, -1, s.name, -1, TRUE) == CSTR_EQUAL) {
+    if (IsSwitchName(param, s.name)) {
       s.apply(*this);
       return;
     }
@@ -36,24 +36,13 @@ void CommandLineInfo::ParseParam(const wchar_t* param, BOOL isFlag, BOOL) {
 void ParseArguments(CommandLineInfo& info, const std::vector<std::wstring>& arguments) {
   for (size_t i = 0; i < arguments.size(); ++i) {
     const std::wstring& arg = arguments[i];
-    const BOOL isLast = i + 1 == arguments.size();
+    const bool isLast = i + 1 == arguments.size();
     if (!arg.empty() && (arg[0] == L'/' || arg[0] == L'-')) {
-      info.ParseParam(arg.c_str() + 1, TRUE, isLast);
+      info.ParseParam(arg.c_str() + 1, true, isLast);
     } else {
-      info.ParseParam(arg.c_str(), FALSE, isLast);
+      info.ParseParam(arg.c_str(), false, isLast);
     }
   }
-}
-
-std::vector<std::wstring> SplitCommandLine(const wchar_t* commandLine) {
-  std::vector<std::wstring> arguments;
-  if (!commandLine || !*commandLine) return arguments;
-  int count = 0;
-  wchar_t** argv = CommandLineToArgvW(commandLine, &count);
-  if (!argv) return arguments;
-  for (int i = 1; i < count; ++i) arguments.emplace_back(argv[i]);
-  LocalFree(argv);
-  return arguments;
 }
 
 }  // namespace classlib

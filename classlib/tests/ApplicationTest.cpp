@@ -46,7 +46,7 @@ TEST(ApplicationTest, CommandLineIsTheArgumentsWithoutTheProgram) {
 // Records what reaches ParseParam beside the standard results.
 class RecordingInfo : public classlib::CommandLineInfo {
  public:
-  void ParseParam(const wchar_t* param, BOOL isFlag, BOOL isLast) override {
+  void ParseParam(const wchar_t* param, bool isFlag, bool isLast) override {
     seen += std::wstring(isFlag ? L"/" : L"") + param + (isLast ? L"." : L",");
     CommandLineInfo::ParseParam(param, isFlag, isLast);
   }

@@ -1,6 +1,6 @@
 #include "SettingsAndPrefCmdLineInfo.h"
 
-#include "GUserText.h"
+#include "NoCaseLess.h"
 
 namespace {
 
@@ -18,11 +18,10 @@ const SwitchFlag kSwitchFlags[] = {
 
 }  // namespace
 
-void CSettingsAndPrefCmdLineInfo::ParseParam(const wchar_t* param, BOOL isFlag, BOOL isLast) {
+void CSettingsAndPrefCmdLineInfo::ParseParam(const wchar_t* param, bool isFlag, bool isLast) {
   if (isFlag && param) {
-    const GUserText text(param);
     for (const SwitchFlag& entry : kSwitchFlags) {
-      if (text.Compare(entry.name, true) == 0) {
+      if (AsciiNoCaseCompare(param, entry.name) == 0) {
         this->*entry.flag = 1;
         return;
       }

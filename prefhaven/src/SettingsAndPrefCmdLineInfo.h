@@ -7,7 +7,7 @@ class CSettingsAndPrefCmdLineInfo : public classlib::CommandLineInfo {
  public:
   // A switch that names a flag sets it to 1; anything else goes to the
   // standard parser.
-  void ParseParam(const wchar_t* param, BOOL isFlag, BOOL isLast) override;
+  void ParseParam(const wchar_t* param, bool isFlag, bool isLast) override;
 
   int m_apply = 0;    // c
   int m_save = 0;     // s

@@ -1,9 +1,9 @@
 #include "CommandLine.h"
 
-#include <cwctype>
 #include <string>
 
 #include "ErrorOutput.h"
+#include "OptionSyntax.h"
 
 const wchar_t kUserSchemaName[] = L"QZUser.propdesc";
 const wchar_t kProductSchemaName[] = L"qzprops.propdesc";
@@ -24,18 +24,16 @@ void PrintUsage(const wchar_t* program) {
 }
 
 bool ApplyOption(CommandLineOptions& options, const wchar_t* argument) {
-  if ((argument[0] != L'-' && argument[0] != L'/') || argument[1] == 0) return false;
-  wchar_t letter = static_cast<wchar_t>(towlower(argument[1]));
-  const wchar_t* value = (argument[2] == L':' && argument[3] != 0) ? argument + 3 : L"";
-  switch (letter) {
+  tallowen::OptionWord word;
+  if (!tallowen::ReadOptionWord(argument, &word)) return false;
+  switch (word.letter) {
     case L'b': options.build = true; break;
-    case L'i': options.install = true; options.installPath = value; break;
-    case L'o': options.outputFolder = value; break;
-    case L'p': options.propseedPath = value; options.generate = true; break;
+    case L'i': options.install = true; options.installPath = word.value; break;
+    case L'o': options.outputFolder = word.value; break;
+    case L'p': options.propseedPath = word.value; options.generate = true; break;
     case L'r': options.registerSchema = true; options.unregister = true; break;
     case L'u': options.unregister = true; break;
     default: break;
   }
   return true;
 }
-

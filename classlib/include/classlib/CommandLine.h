@@ -1,8 +1,7 @@
 // The standard command-line parser: each argument is handed to ParseParam,
-// a switch ("/" or "-" first) without its lead character.
+// a switch ("/" or "-" first) without its lead character. The parser calls
+// nothing of Windows but the comparison of switch names (CommandLineText.h).
 #pragma once
-
-#include <windows.h>
 
 #include <string>
 #include <vector>
@@ -19,7 +18,7 @@ class CommandLineInfo {
   // the command becomes FileOpen); the switches Embedding, Automation,
   // RegServer or Register and UnregServer or Unregister, in any case, set
   // their result. Anything else is ignored.
-  virtual void ParseParam(const wchar_t* param, BOOL isFlag, BOOL isLast);
+  virtual void ParseParam(const wchar_t* param, bool isFlag, bool isLast);
 
   ShellCommand shellCommand = FileNew;
   bool runEmbedded = false;

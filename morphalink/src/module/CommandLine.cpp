@@ -1,21 +1,18 @@
 #include "CommandLine.h"
 
+#include <windows.h>
+
+namespace {
+
+const CommandLineText kPlatformText = {
+    [](const wchar_t* text) -> const wchar_t* { return CharNextW(text); },
+    [](const wchar_t* a, const wchar_t* b) { return lstrcmpiW(a, b) == 0; },
+};
+
+}  // namespace
+
 const wchar_t* FindOneOf(const wchar_t* text, const wchar_t* separators) {
-  if (!text) return nullptr;
-  for (const wchar_t* p = text; *p; p = CharNextW(p)) {
-    for (const wchar_t* s = separators; *s; ++s) {
-      if (*p == *s) return CharNextW(p);
-    }
-  }
-  return nullptr;
+  return FindOneOf(text, separators, kPlatformText);
 }
 
-ServerAction ScanCommandLine(const wchar_t* commandLine) {
-  static const wchar_t kSeparators[] = L"-/";
-  for (const wchar_t* token = FindOneOf(commandLine, kSeparators); token;
-       token = FindOneOf(token, kSeparators)) {
-    if (lstrcmpiW(token, L"UnregServer") == 0) return ServerAction::Unregister;
-    if (lstrcmpiW(token, L"RegServer") == 0) return ServerAction::Register;
-  }
-  return ServerAction::Serve;
-}
+ServerAction ScanCommandLine(const wchar_t* commandLine) { return ScanCommandLine(commandLine, kPlatformText); }

@@ -98,6 +98,30 @@ void CompoundFiles(const SeedFolder& out) {
   out.Put("child-loop", back.bytes());
 }
 
+// Arguments as the command-line target reads them: UTF-16 code units, low
+// byte first, each argument ended by a zero unit.
+std::string Arguments(const std::vector<std::u16string>& arguments) {
+  std::string bytes;
+  for (const std::u16string& argument : arguments) {
+    for (char16_t unit : argument + u'\0') {
+      bytes += static_cast<char>(unit & 0xFF);
+      bytes += static_cast<char>(unit >> 8);
+    }
+  }
+  return bytes;
+}
+
+void CommandLines(const SeedFolder& out) {
+  out.Put("switches", Arguments({u"/b", u"/B", u"/i", u"/r", u"-u", u"/p:seed.txt", u"/o:D:\\out", u"-i:D:\\Schemas"}));
+  out.Put("paths", Arguments({u"docs", u"C:\\docs\\a.qzp", u"-", u"/", u"", u"/o:", u"/oX", u"/x:anything"}));
+  out.Put("odd", Arguments({u"//", u"-/", u"/:", u"/::", u"/i::x", u"/\u00c9:x", u"/\u4e2d:\u6587", u"/\xd800:\xdc00"}));
+  out.Put("empty", Arguments({u"", u"", u""}));
+  out.Put("long", Arguments({u"/p:" + std::u16string(20000, u'a'), std::u16string(10000, u'/')}));
+  // An argument without its closing zero, and an odd byte at the end.
+  out.Put("open", Arguments({u"/i:D:\\x"}).substr(0, 16));
+  out.Put("odd-byte", Arguments({u"/b"}) + "/");
+}
+
 }  // namespace
 
 bool MakeSeeds(const std::string& target, const SeedFolder& folder) {
@@ -105,6 +129,7 @@ bool MakeSeeds(const std::string& target, const SeedFolder& folder) {
   else if (target == "exposed_stream") ExposedStreams(folder);
   else if (target == "seed_lines") SeedLines(folder);
   else if (target == "compound_check") CompoundFiles(folder);
+  else if (target == "tallowen_command_line") CommandLines(folder);
   else return false;
   return true;
 }
