@@ -13,18 +13,7 @@ namespace {
 
 using qzfuzz::SeedFolder;
 
-// Arguments as the command-line target reads them: UTF-16 code units, low
-// byte first, each argument ended by a zero unit.
-std::string Arguments(const std::vector<std::u16string>& arguments) {
-  std::string bytes;
-  for (const std::u16string& argument : arguments) {
-    for (char16_t unit : argument + u'\0') {
-      bytes += static_cast<char>(unit & 0xFF);
-      bytes += static_cast<char>(unit >> 8);
-    }
-  }
-  return bytes;
-}
+std::string Arguments(const std::vector<std::u16string>& arguments) { return qzfuzz::Utf16Texts(arguments); }
 
 void CommandLines(const SeedFolder& out) {
   out.Put("server", Arguments({u"-Embedding", u"/Automation", u"/RegServer", u"-Register", u"/UnregServer",

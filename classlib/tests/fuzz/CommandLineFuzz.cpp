@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CommandLineText.h"
+#include "FuzzText.h"
 #include "NoCaseLess.h"
 #include "SettingsAndPrefCmdLineInfo.h"
 #include "classlib/CommandLine.h"
@@ -47,15 +48,7 @@ void CheckFileName(const CommandLineInfo& info, const std::vector<std::wstring>&
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::vector<std::wstring> arguments(1);
-  for (size_t i = 0; i + 1 < size; i += 2) {
-    const wchar_t unit = static_cast<wchar_t>(data[i] | data[i + 1] << 8);
-    if (unit == 0) {
-      arguments.emplace_back();
-    } else {
-      arguments.back() += unit;
-    }
-  }
+  const std::vector<std::wstring> arguments = qzfuzz::Utf16Texts(data, size);
   CommandLineInfo standard;
   classlib::ParseArguments(standard, arguments);
   CheckFileName(standard, arguments);

@@ -6,9 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <memory>
 
 #include "CommandLine.h"
+#include "FuzzText.h"
 
 namespace {
 
@@ -45,21 +45,9 @@ ServerAction Expected(const wchar_t* line, size_t length) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const size_t units = size / 2;
-  size_t start = 0;
-  for (size_t i = 0; i <= units; ++i) {
-    if (i < units && (data[2 * i] | data[2 * i + 1]) != 0) continue;
-    // Each line in a buffer of its own size, so that a read past its
-    // terminator is seen.
-    const size_t length = i - start;
-    std::unique_ptr<wchar_t[]> line(new wchar_t[length + 1]);
-    for (size_t k = 0; k < length; ++k) {
-      line[k] = static_cast<wchar_t>(data[2 * (start + k)] | data[2 * (start + k) + 1] << 8);
-    }
-    line[length] = 0;
-    if (ScanCommandLine(line.get(), kUnits) != Expected(line.get(), length)) std::abort();
-    ScanCommandLine(line.get(), kCharacters);
-    start = i + 1;
-  }
+  qzfuzz::ForEachUtf16Text(data, size, [](const wchar_t* line, size_t length) {
+    if (ScanCommandLine(line, kUnits) != Expected(line, length)) std::abort();
+    ScanCommandLine(line, kCharacters);
+  });
   return 0;
 }

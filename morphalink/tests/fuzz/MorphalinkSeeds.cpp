@@ -10,18 +10,7 @@ namespace {
 
 using qzfuzz::SeedFolder;
 
-// Lines as the target reads them: UTF-16 code units, low byte first, each
-// line ended by a zero unit.
-std::string Lines(const std::vector<std::u16string>& lines) {
-  std::string bytes;
-  for (const std::u16string& line : lines) {
-    for (char16_t unit : line + u'\0') {
-      bytes += static_cast<char>(unit & 0xFF);
-      bytes += static_cast<char>(unit >> 8);
-    }
-  }
-  return bytes;
-}
+std::string Lines(const std::vector<std::u16string>& lines) { return qzfuzz::Utf16Texts(lines); }
 
 void CommandLines(const SeedFolder& out) {
   const std::u16string program = u"\"C:\\Program Files\\Morphalink.exe\"";

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <cwchar>
 #include <cwctype>
-#include <memory>
 
+#include "FuzzText.h"
 #include "OptionSyntax.h"
 
 namespace {
@@ -26,20 +26,6 @@ void ReadArgument(const wchar_t* argument, size_t length) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const size_t units = size / 2;
-  size_t start = 0;
-  for (size_t i = 0; i <= units; ++i) {
-    if (i < units && (data[2 * i] | data[2 * i + 1]) != 0) continue;
-    // Each argument in a buffer of its own size, so that a read past its
-    // terminator is seen.
-    const size_t length = i - start;
-    std::unique_ptr<wchar_t[]> argument(new wchar_t[length + 1]);
-    for (size_t k = 0; k < length; ++k) {
-      argument[k] = static_cast<wchar_t>(data[2 * (start + k)] | data[2 * (start + k) + 1] << 8);
-    }
-    argument[length] = 0;
-    ReadArgument(argument.get(), length);
-    start = i + 1;
-  }
+  qzfuzz::ForEachUtf16Text(data, size, ReadArgument);
   return 0;
 }

@@ -98,18 +98,7 @@ void CompoundFiles(const SeedFolder& out) {
   out.Put("child-loop", back.bytes());
 }
 
-// Arguments as the command-line target reads them: UTF-16 code units, low
-// byte first, each argument ended by a zero unit.
-std::string Arguments(const std::vector<std::u16string>& arguments) {
-  std::string bytes;
-  for (const std::u16string& argument : arguments) {
-    for (char16_t unit : argument + u'\0') {
-      bytes += static_cast<char>(unit & 0xFF);
-      bytes += static_cast<char>(unit >> 8);
-    }
-  }
-  return bytes;
-}
+std::string Arguments(const std::vector<std::u16string>& arguments) { return qzfuzz::Utf16Texts(arguments); }
 
 void CommandLines(const SeedFolder& out) {
   out.Put("switches", Arguments({u"/b", u"/B", u"/i", u"/r", u"-u", u"/p:seed.txt", u"/o:D:\\out", u"-i:D:\\Schemas"}));

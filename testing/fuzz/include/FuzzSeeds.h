@@ -48,6 +48,19 @@ inline void Store16(std::string& bytes, size_t at, uint16_t value) {
   for (int i = 0; i < 2 && at + i < bytes.size(); ++i) bytes[at + i] = static_cast<char>(value >> (8 * i));
 }
 
+// Texts as the targets of FuzzText.h read them: UTF-16 code units, low byte
+// first, each text ended by a zero unit.
+inline std::string Utf16Texts(const std::vector<std::u16string>& texts) {
+  std::string bytes;
+  for (const std::u16string& text : texts) {
+    for (char16_t unit : text + u'\0') {
+      bytes += static_cast<char>(unit & 0xFF);
+      bytes += static_cast<char>(unit >> 8);
+    }
+  }
+  return bytes;
+}
+
 // The length values every length or count field is tried with.
 inline const std::vector<uint32_t>& BoundaryValues() {
   static const std::vector<uint32_t> values = {0, 1, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF};
