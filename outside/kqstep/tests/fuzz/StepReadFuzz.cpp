@@ -1,7 +1,8 @@
 // Fuzz target: the exchange-structure reader as the translator reads a file
 // (the table form with the default limits, then the shapes found on it), the
 // instance form and the bare instance lists of the kernel's payloads beside
-// it, and a round trip of what was read through the writer.
+// it, the same read under tighter limits, and a round trip of what was read
+// through the writer.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -57,6 +58,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   p21::File file;
   p21::MemorySource again(text, size);
   Check(p21::ReadFile(again, file, nullptr) == status);
+
+  // Tighter limits only turn a result into TooLarge.
+  p21::Limits tight;
+  tight.maxTokenBytes = 64;
+  tight.maxDepth = 8;
+  tight.maxInstances = 16;
+  p21::Header smallHeader;
+  p21::InstanceTable small;
+  p21::MemorySource bounded(text, size);
+  p21::Status limited = p21::ReadFile(bounded, smallHeader, small, nullptr, tight);
+  Check(limited == status || limited == p21::Status::TooLarge);
 
   p21::InstanceTable payload;
   p21::MemorySource list(text, size);

@@ -50,7 +50,7 @@ p21::File Model() {
   h.name = "blocks.stp";
   h.timeStamp = "2026-12-16T12:00:00";
   h.author = {"Ann O'Hara", "B\\C"};
-  h.organization = {"Works \xC3\xA9t\xE4\xB8\xAD", "\xF0\x9F\x98\x80"};
+  h.organization = {"Works \xC3\xA9t\xE4\xB8\xAD\xF0\x9F\x98\x80\xE4\xB8\xAD", "\xF0\x9F\x98\x80"};
   h.preprocessorVersion = "pre 1";
   h.originatingSystem = "Source CAD 9";
   h.schemas = {"AUTOMOTIVE_DESIGN { 1 0 10303 214 1 1 1 1 }"};
