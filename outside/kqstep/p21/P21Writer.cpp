@@ -145,20 +145,20 @@ std::string EncodeString(const std::string& utf8) {
   while (i < utf8.size()) {
     uint32_t cp = NextCodePoint(utf8, i);
     bool plain = cp >= 0x20 && cp < 0x7F;
-    bool wide = cp >= 0x100;
+    bool wide = cp >= 0x100 && cp < 0x10000;
     if (inWide && !wide) { out += "\\X0\\"; inWide = false; }
     if (plain) {
       if (cp == '\'') out += "''";
       else if (cp == '\\') out += "\\\\";
       else out.push_back(char(cp));
-    } else if (!wide) {
+    } else if (cp < 0x100) {
       std::snprintf(hex, sizeof hex, "\\X\\%02X", unsigned(cp));
       out += hex;
-    } else if (cp < 0x10000) {
+    } else if (wide) {
       if (!inWide) { out += "\\X2\\"; inWide = true; }
       std::snprintf(hex, sizeof hex, "%04X", unsigned(cp));
       out += hex;
-    } else {
+    } else {  // beyond 16 bits: a \X4\ run of its own, the \X2\ run closed first
       std::snprintf(hex, sizeof hex, "\\X4\\%08X\\X0\\", unsigned(cp));
       out += hex;
     }

@@ -111,6 +111,7 @@ TEST(P21Text, EncodingOfHeaderTexts) {
       {"caf\xC3\xA9", "'caf\\X\\E9'"},
       {"\xE4\xB8\xAD\xE6\x96\x87 x", "'\\X2\\4E2D6587\\X0\\ x'"},
       {"a\xF0\x9F\x98\x80", "'a\\X4\\0001F600\\X0\\'"},
+      {"\xE4\xB8\xAD\xF0\x9F\x98\x80\xE4\xB8\xAD", "'\\X2\\4E2D\\X0\\\\X4\\0001F600\\X0\\\\X2\\4E2D\\X0\\'"},
       {"tab\there", "'tab\\X\\09here'"},
       {"\xE9t\xE9", "'\\X\\E9t\\X\\E9'"},  // bytes that are no UTF-8 go as Latin-1
       {"", "''"},
