@@ -8,6 +8,7 @@
 
 #include "FuzzSeeds.h"
 #include "IgesModel.h"
+#include "IgesPayload.h"
 #include "IgesSamples.h"
 
 namespace {
@@ -363,9 +364,91 @@ void Layouts2(const SeedFolder& out) {
   }
 }
 
+// The records of every entity of a file, as a part's payload holds them.
+std::string Records(const iges::File& file) {
+  std::string text;
+  for (uint32_t k = 0; k < file.entities.size(); ++k) kqiges::AppendEntity(file, k, text);
+  return text;
+}
+
+iges::File Read(const RawFile& raw) {
+  iges::File file;
+  iges::ReadFile(Plain(raw), file, nullptr);
+  return file;
+}
+
+std::vector<std::string> Split(const std::string& record) {
+  std::vector<std::string> tokens;
+  size_t at = 0;
+  for (size_t end; (end = record.find(' ', at)) != std::string::npos; at = end + 1) tokens.push_back(record.substr(at, end - at));
+  tokens.push_back(record.substr(at));
+  return tokens;
+}
+
+// Records of the sample's entities, and one record (the line, D5: id,
+// type, form, weight, four status numbers, seven references, subscript,
+// label, count, parameters) with each field set to boundary values.
+void Payloads(const SeedFolder& out) {
+  const iges::File sample = Read(igestest::Sample());
+  const std::string all = Records(sample);
+  out.Put("sample", all);
+  out.Put("solid", Records(Read(igestest::SolidSample())));
+  out.Put("large", Records(igestest::LargeModel(20)));
+  out.Put("no-last-line-end", all.substr(0, all.size() - 1));
+  std::vector<size_t> cuts;
+  for (size_t at = 0; at < all.size(); at += 5) cuts.push_back(at);
+  out.PutCuts("sample", all, cuts);
+
+  std::string line;
+  kqiges::AppendEntity(sample, 2, line);
+  line.pop_back();
+  const std::vector<std::string> tokens = Split(line);
+  const std::vector<std::string> values = {"0", "-1", "", "100", "2147483647", "4294967296", "99999999999",
+                                           "99999999999999999999", "-9223372036854775808"};
+  auto put = [&](const std::string& name, std::vector<std::string> damaged) {
+    std::string record;
+    for (size_t k = 0; k < damaged.size(); ++k) record += (k ? " " : "") + damaged[k];
+    out.Put(name, record + "\n");
+  };
+  for (size_t field = 0; field < tokens.size(); ++field) {
+    for (size_t v = 0; v < values.size(); ++v) {
+      std::vector<std::string> damaged = tokens;
+      const std::string& t = tokens[field];
+      if (field >= 8 && field < 15) damaged[field] = t.substr(0, 1) + values[v];                 // a reference
+      else if (t.find(':') != std::string::npos)  // a length: the label's, or a parameter's after its kind
+        damaged[field] = (field == 16 ? std::string() : t.substr(0, 1)) + values[v] + t.substr(t.find(':'));
+      else damaged[field] = values[v];
+      put("field" + std::to_string(field) + "." + std::to_string(v), damaged);
+    }
+  }
+  std::vector<std::string> kinds = tokens;
+  kinds[18] = "X";
+  put("kind.unknown", kinds);
+  kinds[18] = "P";
+  put("kind.pointer-empty", kinds);
+  kinds[18] = "Q4294967296";
+  put("kind.pointer-wide", kinds);
+  kinds = tokens;
+  kinds[8] = "x0";
+  put("reference.kind", kinds);
+  // A count of 0 ends in LF; with parameters after it the record is broken.
+  kinds = tokens;
+  kinds.resize(18);
+  kinds[17] = "0";
+  out.Put("count.none", std::string());
+  std::string none;
+  for (size_t k = 0; k < kinds.size(); ++k) none += (k ? " " : "") + kinds[k];
+  out.Put("count.zero", none + "\n");
+  out.Put("count.zero-blank", none + " \n");
+}
+
 }  // namespace
 
 bool MakeSeeds(const std::string& target, const SeedFolder& folder) {
+  if (target == "iges_payload") {
+    Payloads(folder);
+    return true;
+  }
   if (target != "iges_read") return false;
   Layouts(folder);
   Terminate(folder);
