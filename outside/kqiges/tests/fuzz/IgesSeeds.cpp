@@ -54,7 +54,7 @@ void SetColumns(std::string& line, size_t first, size_t width, const std::string
 
 std::string Plain(const RawFile& raw) { return igestest::Compose(raw, igestest::Style()); }
 
-void Layouts(const SeedFolder& out) {
+void Writers(const SeedFolder& out) {
   std::vector<std::pair<std::string, igestest::Style>> styles(9);
   styles[0].first = "plain";
   styles[1].first = "crlf";
@@ -221,8 +221,7 @@ void Directory(const SeedFolder& out) {
     damaged.entities[2].status = statuses[v];
     out.Put("directory.status." + std::to_string(v), Plain(damaged));
   }
-  RawFile types = sample;
-  std::vector<std::string> lines = Lines(Plain(types));
+  std::vector<std::string> lines = Lines(Plain(sample));
   SetColumns(lines[First(lines, 'D') + 5], 1, 8, "116");
   out.Put("directory.types-differ", Join(lines));
   // A parameter record that names another entity's directory entry.
@@ -336,7 +335,7 @@ void Graphs(const SeedFolder& out) {
 }
 
 // Counts in the layouts of the sizeable types: a B-spline curve and surface.
-void Layouts2(const SeedFolder& out) {
+void SplineCounts(const SeedFolder& out) {
   RawFile f;
   f.start = {"Splines."};
   f.global = {H("fuzz"), H("splines.igs")};
@@ -365,7 +364,7 @@ void Layouts2(const SeedFolder& out) {
 }
 
 // The records of every entity of a file, as a part's payload holds them.
-std::string Records(const iges::File& file) {
+std::string PartRecords(const iges::File& file) {
   std::string text;
   for (uint32_t k = 0; k < file.entities.size(); ++k) kqiges::AppendEntity(file, k, text);
   return text;
@@ -390,10 +389,10 @@ std::vector<std::string> Split(const std::string& record) {
 // label, count, parameters) with each field set to boundary values.
 void Payloads(const SeedFolder& out) {
   const iges::File sample = Read(igestest::Sample());
-  const std::string all = Records(sample);
+  const std::string all = PartRecords(sample);
   out.Put("sample", all);
-  out.Put("solid", Records(Read(igestest::SolidSample())));
-  out.Put("large", Records(igestest::LargeModel(20)));
+  out.Put("solid", PartRecords(Read(igestest::SolidSample())));
+  out.Put("large", PartRecords(igestest::LargeModel(20)));
   out.Put("no-last-line-end", all.substr(0, all.size() - 1));
   std::vector<size_t> cuts;
   for (size_t at = 0; at < all.size(); at += 5) cuts.push_back(at);
@@ -450,13 +449,13 @@ bool MakeSeeds(const std::string& target, const SeedFolder& folder) {
     return true;
   }
   if (target != "iges_read") return false;
-  Layouts(folder);
+  Writers(folder);
   Terminate(folder);
   Records(folder);
   Cuts(folder);
   Directory(folder);
   Parameters(folder);
   Graphs(folder);
-  Layouts2(folder);
+  SplineCounts(folder);
   return true;
 }
