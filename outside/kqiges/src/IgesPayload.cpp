@@ -27,6 +27,7 @@ class Cursor {
  public:
   Cursor(const std::vector<char>& bytes, size_t at) : b_(bytes), at_(at) {}
   bool AtEnd() const { return at_ >= b_.size(); }
+  size_t Left() const { return at_ < b_.size() ? b_.size() - at_ : 0; }
   bool Char(char* c) {
     if (at_ >= b_.size()) return false;
     *c = b_[at_++];
@@ -145,7 +146,7 @@ bool ParseEntities(const std::vector<char>& bytes, size_t at, std::vector<Stored
       if (!got || end != (v ? ' ' : '\n')) return false;
       count = v;
     }
-    if (count > int64_t(bytes.size())) return false;  // every parameter takes at least one byte
+    if (uint64_t(count) > c.Left() / 2) return false;  // every parameter takes its kind and a blank or LF
     e.params.resize(size_t(count));
     for (int64_t k = 0; k < count; ++k) {
       iges::Param& p = e.params[size_t(k)];

@@ -1,20 +1,25 @@
-// Fuzz target: the IGES reader. Whatever it reads must write out and read
-// back the same, its header alone must read alike, and its closures must
-// stay within the file.
+// Fuzz target: the IGES reader, with the limits the translator reads with.
+// Whatever it reads must write out and read back the same, its header alone
+// must read alike, and its closures must stay within the file.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "ByteSpan.h"
 #include "IgesModel.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  iges::Limits limits;
-  limits.maxInputBytes = 1 << 20;
+  const iges::Limits limits;
   iges::File header;
   bool headerRead = iges::ReadHeader(ByteSpan(data, size), header, nullptr, limits) == iges::Status::Ok;
   iges::File file;
-  if (iges::ReadFile(ByteSpan(data, size), file, nullptr, limits) != iges::Status::Ok) return 0;
+  iges::Error error;
+  if (iges::ReadFile(ByteSpan(data, size), file, &error, limits) != iges::Status::Ok) {
+    if (!file.entities.empty() || !file.start.empty()) std::abort();  // a failed read leaves nothing
+    return 0;
+  }
   if (!headerRead || header.global.author != file.global.author || header.start != file.start) std::abort();
   std::vector<iges::RootClosure> parts = iges::SplitClosures(file, iges::Roots(file));
   size_t taken = 0;
@@ -23,8 +28,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string text;
   if (iges::WriteFile(file, iges::LineEnd::LF, text, nullptr) != iges::Status::Ok) std::abort();
   iges::File again;
-  if (iges::ReadFile(text, again, nullptr) != iges::Status::Ok) std::abort();
+  if (iges::ReadFile(text, again, nullptr, limits) != iges::Status::Ok) std::abort();
   std::string twice;
-  if (iges::WriteFile(again, iges::LineEnd::LF, twice, nullptr) != iges::Status::Ok || twice != text) std::abort();
+  if (iges::WriteFile(again, iges::LineEnd::CRLF, twice, nullptr) != iges::Status::Ok) std::abort();
+  std::string crlf;
+  for (char c : text) {
+    if (c == '\n') crlf += '\r';
+    crlf += c;
+  }
+  if (twice != crlf) std::abort();
   return 0;
 }
