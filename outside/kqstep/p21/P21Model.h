@@ -71,6 +71,7 @@ struct Limits {
   size_t maxTokenBytes = size_t(1) << 20;   // one string, keyword or literal
   size_t maxDepth = 64;                     // nesting of lists and typed values
   size_t maxInstances = 4000000;
+  size_t maxHeaderBytes = size_t(1) << 20;  // the header section
 };
 
 enum class Status { Ok, ReadError, Syntax, TooLarge, DanglingReference, DuplicateName };
@@ -149,6 +150,7 @@ class InstanceTable {
   std::vector<Entry> entries_;
   std::vector<uint64_t> refs_;
   std::vector<Rep> reps_;
+  friend class TableWriter;  // the reader writes instances straight in
   // Name to position: by name where names are dense, else sorted pairs.
   std::vector<uint32_t> dense_;
   std::vector<std::pair<uint64_t, uint32_t>> sorted_;

@@ -7,7 +7,76 @@
 
 namespace p21 {
 
+// Writes the instances of a table form's read straight into the table, as
+// InstanceTable::Add would write them.
+class TableWriter {
+ public:
+  explicit TableWriter(InstanceTable& table) : table_(table) {}
+
+  void Begin(uint64_t id) {
+    entry_ = InstanceTable::Entry{id, table_.text_.size(), table_.refs_.size(), InstanceTable::kNoRep};
+    representation_ = false;
+    name_.clear();
+    Put('#');
+    Decimal(id);
+    Put('=');
+  }
+  void Put(char c) { table_.text_.push_back(c); }
+  void Put(const std::string& s) { table_.text_.append(s); }
+  void String(const std::string& utf8) { table_.text_.append(EncodeString(utf8)); }
+  void Ref(uint64_t id) {
+    Put('#');
+    Decimal(id);
+    table_.refs_.push_back(id);
+  }
+  // Writes a record's keyword; true when the record makes the instance a
+  // shape representation (the first whose type ends so).
+  bool Record(const std::string& type) {
+    Put(type);
+    static const char tail[] = "SHAPE_REPRESENTATION";
+    const size_t n = sizeof tail - 1;
+    if (representation_ || type.size() < n || type.compare(type.size() - n, n, tail) != 0) return false;
+    representation_ = true;
+    type_ = type;
+    return true;
+  }
+  // Where the representation's name goes.
+  std::string* Name() { return &name_; }
+  void End() {
+    table_.text_.append(";\n");
+    if (representation_) {
+      entry_.rep = static_cast<uint32_t>(table_.reps_.size());
+      table_.reps_.push_back(InstanceTable::Rep{type_, name_});
+    }
+    table_.entries_.push_back(entry_);
+  }
+
+ private:
+  void Decimal(uint64_t n) {
+    char digits[20];
+    size_t k = sizeof digits;
+    do {
+      digits[--k] = char('0' + n % 10);
+      n /= 10;
+    } while (n);
+    table_.text_.append(digits + k, sizeof digits - k);
+  }
+
+  InstanceTable& table_;
+  InstanceTable::Entry entry_{};
+  bool representation_ = false;
+  std::string type_, name_;
+};
+
 namespace {
+
+// Takes a parameter list that is read and dropped.
+struct Discard {
+  void Put(char) {}
+  void Put(const std::string&) {}
+  void String(const std::string&) {}
+  void Ref(uint64_t) {}
+};
 
 enum class Tok { End, Keyword, Name, Integer, Real, String, Enum, Binary, LParen, RParen, Comma,
                  Semicolon, Equals, Dollar, Star };
@@ -31,6 +100,8 @@ class Lexer {
 
   // Line on which the last token began.
   size_t line() const { return tokenLine_; }
+  // Bytes read up to the end of the last token.
+  size_t offset() const { return total_ - len_ + pos_; }
 
   Token Next() {
     SkipSpace();
@@ -225,28 +296,35 @@ class Parser {
 
   size_t line() const { return lex_.line(); }
 
-  // Hands each instance of the data section to take as it is read.
-  template <typename Take>
-  void File(Header& header, Take take) {
+  // Calls readOne for each instance of the data section, with the instance's
+  // name as the current token.
+  template <typename ReadOne>
+  void File(Header& header, ReadOne readOne) {
     Advance();
     ExpectKeyword("ISO-10303-21");
     Expect(Tok::Semicolon);
     ExpectKeyword("HEADER");
+    size_t offset = lex_.offset();
+    headerEnd_ = offset + std::min(limits_.maxHeaderBytes, SIZE_MAX - offset);
     Expect(Tok::Semicolon);
     while (!IsKeyword("ENDSEC")) {
       Record r = RecordBody();
       Expect(Tok::Semicolon);
       HeaderEntity(r, header);
     }
+    headerEnd_ = SIZE_MAX;
     Advance();
     Expect(Tok::Semicolon);
     bool anyData = false;
     while (IsKeyword("DATA")) {
       anyData = true;
       Advance();
-      if (cur_.kind == Tok::LParen) ParameterList();  // section name and schema of edition 3
+      if (cur_.kind == Tok::LParen) {  // section name and schema of edition 3
+        Discard none;
+        ListText(none);
+      }
       Expect(Tok::Semicolon);
-      while (cur_.kind == Tok::Name) take(InstanceBody());
+      while (cur_.kind == Tok::Name) readOne();
       ExpectKeyword("ENDSEC");
       Expect(Tok::Semicolon);
     }
@@ -256,27 +334,15 @@ class Parser {
     if (cur_.kind != Tok::End) throw Failure(Status::Syntax, "text after END-ISO-10303-21");
   }
 
-  template <typename Take>
-  void Instances(Take take) {
+  template <typename ReadOne>
+  void Instances(ReadOne readOne) {
     Advance();
-    while (cur_.kind == Tok::Name) take(InstanceBody());
+    while (cur_.kind == Tok::Name) readOne();
     if (cur_.kind != Tok::End) throw Failure(Status::Syntax, "instance expected");
   }
 
- private:
-  void Advance() { cur_ = lex_.Next(); }
-  bool IsKeyword(const char* k) const { return cur_.kind == Tok::Keyword && cur_.text == k; }
-  void Expect(Tok kind) {
-    if (cur_.kind != kind) throw Failure(Status::Syntax, "unexpected token");
-    Advance();
-  }
-  void ExpectKeyword(const char* k) {
-    if (!IsKeyword(k)) throw Failure(Status::Syntax, std::string(k) + " expected");
-    Advance();
-  }
-
   Instance InstanceBody() {
-    if (++count_ > limits_.maxInstances) throw Failure(Status::TooLarge, "too many instances");
+    CountInstance();
     Instance inst;
     inst.id = cur_.name;
     Advance();
@@ -292,6 +358,47 @@ class Parser {
     }
     Expect(Tok::Semicolon);
     return inst;
+  }
+
+  // The same instance written straight from its tokens, as WriteInstance
+  // writes it, with the same checks in the same order.
+  void InstanceText(TableWriter& out) {
+    CountInstance();
+    uint64_t id = cur_.name;
+    Advance();
+    Expect(Tok::Equals);
+    out.Begin(id);
+    if (cur_.kind == Tok::LParen) {
+      out.Put('(');
+      Advance();
+      size_t records = 0;
+      for (; cur_.kind == Tok::Keyword; ++records) RecordText(out, false);
+      if (records == 0) throw Failure(Status::Syntax, "empty complex instance");
+      Expect(Tok::RParen);
+      out.Put(')');
+    } else {
+      RecordText(out, true);
+    }
+    Expect(Tok::Semicolon);
+    out.End();
+  }
+
+ private:
+  void Advance() {
+    cur_ = lex_.Next();
+    if (lex_.offset() > headerEnd_) throw Failure(Status::TooLarge, "the header is too large");
+  }
+  void CountInstance() {
+    if (++count_ > limits_.maxInstances) throw Failure(Status::TooLarge, "too many instances");
+  }
+  bool IsKeyword(const char* k) const { return cur_.kind == Tok::Keyword && cur_.text == k; }
+  void Expect(Tok kind) {
+    if (cur_.kind != kind) throw Failure(Status::Syntax, "unexpected token");
+    Advance();
+  }
+  void ExpectKeyword(const char* k) {
+    if (!IsKeyword(k)) throw Failure(Status::Syntax, std::string(k) + " expected");
+    Advance();
   }
 
   Record RecordBody() {
@@ -346,6 +453,62 @@ class Parser {
     return v;
   }
 
+  // A record of an instance being written; `simple` when it is the
+  // instance's only one (then a representation's name is its first
+  // parameter).
+  void RecordText(TableWriter& out, bool simple) {
+    if (cur_.kind != Tok::Keyword) throw Failure(Status::Syntax, "entity keyword expected");
+    bool representation = out.Record(cur_.text);
+    Advance();
+    ListText(out, representation && simple ? out.Name() : nullptr);
+  }
+
+  // A parameter list as WriteValue writes a list; the number of its items.
+  // With `first` given, a string as the first item is copied there.
+  template <typename Out>
+  size_t ListText(Out& out, std::string* first = nullptr) {
+    Expect(Tok::LParen);
+    if (++depth_ > limits_.maxDepth) throw Failure(Status::TooLarge, "nesting too deep");
+    out.Put('(');
+    size_t n = 0;
+    if (cur_.kind != Tok::RParen) {
+      for (;;) {
+        if (n) out.Put(',');
+        else if (first && cur_.kind == Tok::String) *first = cur_.text;
+        ParameterText(out);
+        ++n;
+        if (cur_.kind != Tok::Comma) break;
+        Advance();
+      }
+    }
+    Expect(Tok::RParen);
+    out.Put(')');
+    --depth_;
+    return n;
+  }
+
+  template <typename Out>
+  void ParameterText(Out& out) {
+    switch (cur_.kind) {
+      case Tok::Dollar: out.Put('$'); break;
+      case Tok::Star: out.Put('*'); break;
+      case Tok::Integer:
+      case Tok::Real: out.Put(cur_.text); break;
+      case Tok::String: out.String(cur_.text); break;
+      case Tok::Enum: out.Put('.'); out.Put(cur_.text); out.Put('.'); break;
+      case Tok::Binary: out.Put('"'); out.Put(cur_.text); out.Put('"'); break;
+      case Tok::Name: out.Ref(cur_.name); break;
+      case Tok::LParen: ListText(out); return;
+      case Tok::Keyword:
+        out.Put(cur_.text);
+        Advance();
+        if (ListText(out) != 1) throw Failure(Status::Syntax, "typed parameter needs one value");
+        return;
+      default: throw Failure(Status::Syntax, "parameter expected");
+    }
+    Advance();
+  }
+
   static std::vector<std::string> Strings(const Value& v) {
     std::vector<std::string> out;
     if (v.kind == Value::Kind::List)
@@ -380,6 +543,7 @@ class Parser {
   Token cur_;
   size_t depth_ = 0;
   size_t count_ = 0;
+  size_t headerEnd_ = SIZE_MAX;
 };
 
 Status Fail(Error* error, Status status, const std::string& what) {
@@ -459,7 +623,7 @@ void CollectReferences(const Instance& instance, std::vector<uint64_t>& refs) {
 Status ReadFile(Source& source, File& file, Error* error, const Limits& limits) {
   file = File();
   Status s = Run(source, limits, error,
-                 [&](Parser& p) { p.File(file.header, [&](Instance&& i) { file.instances.push_back(std::move(i)); }); });
+                 [&](Parser& p) { p.File(file.header, [&] { file.instances.push_back(p.InstanceBody()); }); });
   if (s != Status::Ok) return s;
   return CheckNames(file.instances, error);
 }
@@ -467,7 +631,7 @@ Status ReadFile(Source& source, File& file, Error* error, const Limits& limits) 
 Status ReadInstances(Source& source, std::vector<Instance>& instances, Error* error, const Limits& limits) {
   instances.clear();
   Status s = Run(source, limits, error,
-                 [&](Parser& p) { p.Instances([&](Instance&& i) { instances.push_back(std::move(i)); }); });
+                 [&](Parser& p) { p.Instances([&] { instances.push_back(p.InstanceBody()); }); });
   if (s != Status::Ok) return s;
   return CheckNames(instances, error);
 }
@@ -475,7 +639,8 @@ Status ReadInstances(Source& source, std::vector<Instance>& instances, Error* er
 Status ReadFile(Source& source, Header& header, InstanceTable& table, Error* error, const Limits& limits) {
   header = Header();
   table = InstanceTable();
-  Status s = Run(source, limits, error, [&](Parser& p) { p.File(header, [&](Instance&& i) { table.Add(i); }); });
+  TableWriter out(table);
+  Status s = Run(source, limits, error, [&](Parser& p) { p.File(header, [&] { p.InstanceText(out); }); });
   if (s == Status::Ok) s = CheckNames(table, error, false);
   if (s != Status::Ok) table = InstanceTable();
   return s;
@@ -483,7 +648,8 @@ Status ReadFile(Source& source, Header& header, InstanceTable& table, Error* err
 
 Status ReadInstances(Source& source, InstanceTable& table, Error* error, const Limits& limits, bool external) {
   table = InstanceTable();
-  Status s = Run(source, limits, error, [&](Parser& p) { p.Instances([&](Instance&& i) { table.Add(i); }); });
+  TableWriter out(table);
+  Status s = Run(source, limits, error, [&](Parser& p) { p.Instances([&] { p.InstanceText(out); }); });
   if (s == Status::Ok) s = CheckNames(table, error, external);
   if (s != Status::Ok) table = InstanceTable();
   return s;

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "MallocSeam.h"
+
 using namespace p21;
 
 namespace {
@@ -341,6 +345,52 @@ TEST(P21Table, TheFileReadAsATableMatchesTheInstances) {
     if (c.status != Status::Ok) {
       EXPECT_EQ(0u, table.size()) << c.text;
     }
+  }
+}
+
+// One instance with a list of 2 MiB is read as a table with no more heap
+// than a few times its text; a longer header is refused within a bound that
+// its length does not change.
+TEST(P21Table, LongListsAreReadWithinAFewTimesTheirSize) {
+  const size_t size = size_t(2) << 20;
+  auto list = [](const std::string& item, size_t bytes) {
+    std::string text = item;
+    while (text.size() < bytes) text += "," + item;
+    return text;
+  };
+  const std::string head = "ISO-10303-21;\nHEADER;\nENDSEC;\nDATA;\n";
+  const std::string tail = "ENDSEC;\nEND-ISO-10303-21;\n";
+  struct Case {
+    std::string instance;  // the data section
+    std::string text;
+    long long heap;
+    Status status;
+    const char* what;
+  } cases[] = {
+      {"#1=A((" + list("1.5", size) + "),.T.);\n", "", 8 * size, Status::Ok, ""},
+      {"#1=A('',(" + list("#1", size) + "));\n", "", 8 * size, Status::Ok, ""},
+      {"",
+       "ISO-10303-21;\nHEADER;\nFILE_DESCRIPTION((" + list("'a'", 4 * size) + "),'2;1');\nENDSEC;\nDATA;\n" + tail,
+       32 << 20, Status::TooLarge, "the header is too large"},
+  };
+  for (Case& c : cases) {
+    if (c.text.empty()) c.text = head + c.instance + tail;
+    MemorySource src(c.text);
+    Header header;
+    InstanceTable table;
+    Error e;
+    qztest::HeapPeak peak;
+    EXPECT_EQ(c.status, ReadFile(src, header, table, &e)) << e.what;
+    EXPECT_LT(peak.bytes(), c.heap) << c.text.substr(0, 60);
+    EXPECT_EQ(c.what, e.what);
+    if (c.status != Status::Ok) {
+      EXPECT_EQ(3u, e.line);
+      continue;
+    }
+    ASSERT_EQ(1u, table.size());
+    EXPECT_TRUE(table.Text(0) == c.instance);
+    size_t refs = std::count(c.instance.begin(), c.instance.end(), '#') - 1;
+    EXPECT_EQ(refs, size_t(table.RefsEnd(0) - table.RefsBegin(0)));
   }
 }
 

@@ -1,8 +1,9 @@
 // Fuzz target: the exchange-structure reader as the translator reads a file
 // (the table form with the default limits, then the shapes found on it), the
-// instance form and the bare instance lists of the kernel's payloads beside
-// it, the same read under tighter limits, and a round trip of what was read
-// through the writer.
+// instance form beside it (the same result, and the table holding what the
+// writer writes of its instances), the bare instance lists of the kernel's
+// payloads in both forms, the same read under tighter limits, and a round
+// trip of what was read through the writer.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -21,6 +22,33 @@ std::string TableText(const p21::InstanceTable& table) {
   std::string text;
   for (size_t k = 0; k < table.size(); ++k) text.append(table.Text(k));
   return text;
+}
+
+// Of several names defined twice, the table names the lowest when its names
+// are sparse, the instance form the first in file order.
+bool SameError(const p21::Error& a, const p21::Error& b) {
+  return a.status == b.status && a.line == b.line && (a.what == b.what || a.status == p21::Status::DuplicateName);
+}
+
+// The table holds each instance as WriteInstance writes it, its references
+// and its representation type and name.
+void CheckSameInstances(const p21::InstanceTable& table, const std::vector<p21::Instance>& instances) {
+  Check(table.size() == instances.size());
+  std::string text;
+  std::vector<uint64_t> refs;
+  for (size_t k = 0; k < table.size(); ++k) {
+    const p21::Instance& inst = instances[k];
+    text.clear();
+    p21::WriteInstance(inst, text);
+    Check(table.Id(k) == inst.id && table.Text(k) == text);
+    refs.clear();
+    p21::CollectReferences(inst, refs);
+    Check(std::vector<uint64_t>(table.RefsBegin(k), table.RefsEnd(k)) == refs);
+    std::string type = p21::RepresentationTypeOf(inst);
+    Check(table.IsShapeRepresentation(k) == !type.empty());
+    if (!type.empty())
+      Check(table.RepresentationType(k) == type && table.RepresentationName(k) == p21::RepresentationNameOf(inst));
+  }
 }
 
 // The shapes as the translator makes its parts: every instance in at most
@@ -54,16 +82,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(status == p21::Status::Ok || table.size() == 0);
   Check((status == p21::Status::Ok) == (error.status == p21::Status::Ok));
 
-  // The instance form reads the same inputs.
+  // The instance form reads the same inputs, with the same faults.
   p21::File file;
+  p21::Error fileError;
   p21::MemorySource again(text, size);
-  Check(p21::ReadFile(again, file, nullptr) == status);
+  Check(p21::ReadFile(again, file, &fileError) == status && SameError(error, fileError));
+  if (status == p21::Status::Ok) {
+    CheckSameInstances(table, file.instances);
+    const p21::Header& h = file.header;
+    Check(header.description == h.description && header.implementationLevel == h.implementationLevel &&
+          header.name == h.name && header.timeStamp == h.timeStamp && header.author == h.author &&
+          header.organization == h.organization && header.preprocessorVersion == h.preprocessorVersion &&
+          header.originatingSystem == h.originatingSystem && header.authorization == h.authorization &&
+          header.schemas == h.schemas);
+  }
 
   // Tighter limits only turn a result into TooLarge.
   p21::Limits tight;
   tight.maxTokenBytes = 64;
   tight.maxDepth = 8;
   tight.maxInstances = 16;
+  tight.maxHeaderBytes = 256;
   p21::Header smallHeader;
   p21::InstanceTable small;
   p21::MemorySource bounded(text, size);
@@ -73,6 +112,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   p21::InstanceTable payload;
   p21::MemorySource list(text, size);
   p21::ReadInstances(list, payload, nullptr, p21::Limits(), true);
+  // Without outside references a list reads as its instance form does.
+  p21::Error listError, instancesError;
+  std::vector<p21::Instance> instances;
+  p21::MemorySource list2(text, size), list3(text, size);
+  p21::Status listed = p21::ReadInstances(list2, payload, &listError);
+  Check(p21::ReadInstances(list3, instances, &instancesError) == listed && SameError(listError, instancesError));
+  if (listed == p21::Status::Ok) CheckSameInstances(payload, instances);
 
   if (status != p21::Status::Ok) return 0;
   Check(file.instances.size() == table.size());
