@@ -157,7 +157,8 @@ class InstanceTable {
 };
 
 // Reads a whole exchange structure into the header and a table of its data
-// section; the instances are never all held in their instance form.
+// section, each instance written from its tokens as they are read: no
+// instance is ever held in its instance form.
 Status ReadFile(Source& source, Header& header, InstanceTable& table, Error* error,
                 const Limits& limits = Limits());
 // Reads a bare list of instances into a table. With `external` set,

@@ -31,7 +31,7 @@ class TableWriter {
   }
   // Writes a record's keyword; true when the record makes the instance a
   // shape representation (the first whose type ends so).
-  bool Record(const std::string& type) {
+  bool RecordType(const std::string& type) {
     Put(type);
     static const char tail[] = "SHAPE_REPRESENTATION";
     const size_t n = sizeof tail - 1;
@@ -458,7 +458,7 @@ class Parser {
   // parameter).
   void RecordText(TableWriter& out, bool simple) {
     if (cur_.kind != Tok::Keyword) throw Failure(Status::Syntax, "entity keyword expected");
-    bool representation = out.Record(cur_.text);
+    bool representation = out.RecordType(cur_.text);
     Advance();
     ListText(out, representation && simple ? out.Name() : nullptr);
   }
