@@ -129,6 +129,12 @@ bool Param::AsReal(double* value) const {
   return (kind == Kind::Integer || kind == Kind::Real) && detail::ParseReal(text, value);
 }
 
+size_t ParamBytes(const Param& param) {
+  static const size_t inPlace = std::string().capacity();
+  size_t apart = param.text.capacity() > inPlace ? param.text.capacity() + 1 : 0;
+  return sizeof(Param) + apart;
+}
+
 bool Param::operator==(const Param& o) const {
   return kind == o.kind && text == o.text && entity == o.entity && negated == o.negated;
 }

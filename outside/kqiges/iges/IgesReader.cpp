@@ -203,6 +203,8 @@ class Tokens {
     }
     return Delimit("");
   }
+  size_t Position() const { return pos_; }
+  void Rewind(size_t position) { pos_ = position; }
   // The line of the record the position lies in.
   size_t Line() const { return line_ + std::min(pos_, s_.empty() ? 0 : s_.size() - 1) / width_; }
   [[noreturn]] void Fail(const std::string& what) const { throw Failure(fault_, what, Line()); }
@@ -443,6 +445,11 @@ void ReadParameters(const std::vector<Record>& p, const std::vector<Record>& d, 
       throw Failure(Status::BadParameters, "directory pointer \"" + p[k].Columns(66, 7) + "\"", p[k].line);
   std::vector<uint32_t> start(size_t(count) + 1, 0), defining;
   std::string text;
+  size_t bytes = 0;  // of Limits::maxParameterBytes
+  auto tooMany = [&] {
+    return Failure(Status::TooLarge, "the parameters take more than " + std::to_string(limits.maxParameterBytes) + " bytes");
+  };
+  Param scratch;
   for (uint32_t i = 0; i < count; ++i) {
     Entity& e = entities[i];
     long long seq = detail::SequenceOf(i);
@@ -476,11 +483,23 @@ void ReadParameters(const std::vector<Record>& p, const std::vector<Record>& d, 
                     line);
     e.params.clear();
     try {
-      while (!ended) {
-        if (e.params.size() >= limits.maxParameters)
+      // Counted first, so that they are allocated once and only within the limits.
+      size_t n = 0;
+      const size_t first = tok.Position();
+      for (bool last = ended; !last; ++n) {
+        if (n >= limits.maxParameters)
           throw Failure(Status::TooLarge, "more than " + std::to_string(limits.maxParameters) + " parameters", line);
+        last = tok.Next(scratch);
+      }
+      if (n > (limits.maxParameterBytes - bytes) / sizeof(Param)) throw tooMany();
+      bytes += n * sizeof(Param);
+      e.params.reserve(n);
+      tok.Rewind(first);
+      while (!ended) {
         e.params.emplace_back();
         ended = tok.Next(e.params.back());
+        bytes += ParamBytes(e.params.back()) - sizeof(Param);
+        if (bytes > limits.maxParameterBytes) throw tooMany();
       }
       start[i] = uint32_t(defining.size());
       detail::ApplyLayout(e, count, defining);
@@ -510,9 +529,9 @@ Status Read(const ByteSpan& input, File& file, Error* error, const Limits& limit
   if (input.size() > limits.maxInputBytes)
     return Fill(error, Status::TooLarge, "the file is larger than " + std::to_string(limits.maxInputBytes) + " bytes", 0);
   try {
-    std::vector<Record> records =
-        SplitRecords(reinterpret_cast<const char*>(input.data()), input.size(), limits, headerOnly);
-    Sections s = SplitSections(records, headerOnly);
+    // The records are let go once sorted into their sections, before the entities take memory.
+    Sections s =
+        SplitSections(SplitRecords(reinterpret_cast<const char*>(input.data()), input.size(), limits, headerOnly), headerOnly);
     for (size_t k = 0; k < s.start.size(); ++k) {
       if (k) file.start += '\n';
       std::string line = s.start[k].Columns(1, 72);
