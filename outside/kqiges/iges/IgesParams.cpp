@@ -12,8 +12,8 @@ namespace {
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 }  // namespace
 
-NumberKind ClassifyNumber(const std::string& s) {
-  size_t i = 0, n = s.size();
+NumberKind ClassifyNumber(const char* s, size_t n) {
+  size_t i = 0;
   if (i < n && (s[i] == '+' || s[i] == '-')) ++i;
   size_t digits = 0;
   while (i < n && IsDigit(s[i])) ++i, ++digits;

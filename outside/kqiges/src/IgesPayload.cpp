@@ -106,7 +106,8 @@ void AppendEntity(const iges::File& file, uint32_t index, std::string& out) {
 
 bool ParseEntities(const std::vector<char>& bytes, size_t at, std::vector<StoredEntity>& out, size_t maxBytes) {
   Cursor c(bytes, at);
-  size_t held = 0;  // of maxBytes
+  size_t held = 0;   // of maxBytes
+  size_t grown = 0;  // the capacity of `out` counted in it
   while (!c.AtEnd()) {
     StoredEntity s;
     iges::Entity& e = s.entity;
@@ -182,11 +183,16 @@ bool ParseEntities(const std::vector<char>& bytes, size_t at, std::vector<Stored
       held += iges::ParamBytes(p) - sizeof(iges::Param);
       if (held > maxBytes || !c.Expect(k + 1 < count ? ' ' : '\n')) return false;
     }
-    if (out.size() == out.capacity()) {  // grown here, so that the growth is counted
-      size_t more = std::max<size_t>(out.size(), 16);
-      if (more > (maxBytes - held) / sizeof(StoredEntity)) return false;
-      held += more * sizeof(StoredEntity);
-      out.reserve(out.size() + more);
+    if (out.size() == out.capacity()) {
+      // Grown here, so that the growth, with the old entities while they
+      // move, stays within the bound.
+      size_t room = (maxBytes - held) / sizeof(StoredEntity);
+      size_t capacity = std::min(std::max<size_t>(2 * out.size(), 16), room);
+      if (capacity <= out.size()) return false;
+      held += capacity * sizeof(StoredEntity);
+      out.reserve(capacity);
+      held -= grown * sizeof(StoredEntity);
+      grown = capacity;
     }
     out.push_back(std::move(s));
   }
