@@ -218,7 +218,8 @@ class Tokens {
     while (end > start && IsBlank(s_[end - 1])) --end;
     if (end > start) {
       detail::NumberKind kind = detail::ClassifyNumber(s_.data() + start, end - start);
-      if (kind == detail::NumberKind::None) Fail("\"" + s_.substr(start, std::min<size_t>(end - start, 24)) + "\" is no number");
+      if (kind == detail::NumberKind::None)
+        Fail("\"" + s_.substr(start, std::min<size_t>(end - start, 24)) + "\" is no number");
       if (out) {
         out->text.assign(s_, start, end - start);
         out->kind = kind == detail::NumberKind::Integer ? Param::Kind::Integer : Param::Kind::Real;
@@ -464,7 +465,8 @@ void ReadParameters(const std::vector<Record>& p, const std::vector<Record>& d, 
   std::string text;
   size_t bytes = 0;  // of Limits::maxParameterBytes
   auto tooMany = [&] {
-    return Failure(Status::TooLarge, "the parameters take more than " + std::to_string(limits.maxParameterBytes) + " bytes");
+    return Failure(Status::TooLarge,
+                   "the parameters take more than " + std::to_string(limits.maxParameterBytes) + " bytes");
   };
   for (uint32_t i = 0; i < count; ++i) {
     Entity& e = entities[i];
@@ -546,8 +548,8 @@ Status Read(const ByteSpan& input, File& file, Error* error, const Limits& limit
     return Fill(error, Status::TooLarge, "the file is larger than " + std::to_string(limits.maxInputBytes) + " bytes", 0);
   try {
     // The records are let go once sorted into their sections, before the entities take memory.
-    Sections s =
-        SplitSections(SplitRecords(reinterpret_cast<const char*>(input.data()), input.size(), limits, headerOnly), headerOnly);
+    Sections s = SplitSections(
+        SplitRecords(reinterpret_cast<const char*>(input.data()), input.size(), limits, headerOnly), headerOnly);
     for (size_t k = 0; k < s.start.size(); ++k) {
       if (k) file.start += '\n';
       std::string line = s.start[k].Columns(1, 72);
