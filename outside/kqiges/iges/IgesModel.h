@@ -148,8 +148,8 @@ enum class Status {
 
 const char* StatusName(Status status);
 
-// The memory a parameter takes: its own size and that of a text held apart
-// from it.
+// The memory a parameter takes: its own size and the heap block of a text
+// held apart from it.
 size_t ParamBytes(const Param& param);
 
 struct Error {

@@ -131,7 +131,10 @@ bool Param::AsReal(double* value) const {
 
 size_t ParamBytes(const Param& param) {
   static const size_t inPlace = std::string().capacity();
-  size_t apart = param.text.capacity() > inPlace ? param.text.capacity() + 1 : 0;
+  size_t capacity = param.text.capacity();
+  // a block of the heap: the characters and their terminator after a
+  // 16-byte header, in steps of 16 bytes
+  size_t apart = capacity > inPlace ? (capacity + 1 + 16 + 15) / 16 * 16 : 0;
   return sizeof(Param) + apart;
 }
 
