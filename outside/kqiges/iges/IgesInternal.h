@@ -20,7 +20,8 @@ struct Failure {
 enum class NumberKind { None, Integer, Real };
 // What the literal is: an integer ("-12"), a real ("1.", ".5", "1.5D3",
 // "2E-3"), or neither.
-NumberKind ClassifyNumber(const std::string& literal);
+NumberKind ClassifyNumber(const char* literal, size_t size);
+inline NumberKind ClassifyNumber(const std::string& literal) { return ClassifyNumber(literal.data(), literal.size()); }
 bool ParseInteger(const std::string& literal, long long* value);
 bool ParseReal(const std::string& literal, double* value);
 

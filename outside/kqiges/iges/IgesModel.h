@@ -17,10 +17,10 @@ namespace iges {
 struct Param {
   enum class Kind : uint8_t { Empty, Integer, Real, String, Pointer };
   Kind kind = Kind::Empty;
+  bool negated = false;  // Pointer: written as a negative number
+  uint32_t entity = 0;   // Pointer: index + 1 of the entity named, 0 for a null pointer
   std::string text;      // Integer, Real: the literal as written; String: its characters
                          // (never empty: an empty string is written and read as Empty)
-  uint32_t entity = 0;   // Pointer: index + 1 of the entity named, 0 for a null pointer
-  bool negated = false;  // Pointer: written as a negative number
 
   static Param None() { return Param(); }
   static Param Int(long long value);
@@ -124,6 +124,9 @@ struct Limits {
   size_t maxInputBytes = size_t(256) << 20;
   size_t maxLines = size_t(1) << 23;      // 80-column records
   size_t maxParameters = size_t(1) << 22;  // of one entity
+  // What the parameters of all entities may take (ParamBytes): 768 MiB, some
+  // 20 million short parameters, so that the model stays within about 1 GiB.
+  size_t maxParameterBytes = size_t(768) << 20;
   size_t maxDepth = 256;                  // entities on one chain of defining references
 };
 
@@ -144,6 +147,10 @@ enum class Status {
 };
 
 const char* StatusName(Status status);
+
+// The memory a parameter takes: its own size and the heap block of a text
+// held apart from it.
+size_t ParamBytes(const Param& param);
 
 struct Error {
   Status status = Status::Ok;

@@ -12,8 +12,8 @@ namespace {
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 }  // namespace
 
-NumberKind ClassifyNumber(const std::string& s) {
-  size_t i = 0, n = s.size();
+NumberKind ClassifyNumber(const char* s, size_t n) {
+  size_t i = 0;
   if (i < n && (s[i] == '+' || s[i] == '-')) ++i;
   size_t digits = 0;
   while (i < n && IsDigit(s[i])) ++i, ++digits;
@@ -127,6 +127,15 @@ bool Param::AsInt(long long* value) const {
 bool Param::AsReal(double* value) const {
   if (kind == Kind::Empty) { *value = 0.0; return true; }
   return (kind == Kind::Integer || kind == Kind::Real) && detail::ParseReal(text, value);
+}
+
+size_t ParamBytes(const Param& param) {
+  static const size_t inPlace = std::string().capacity();
+  size_t capacity = param.text.capacity();
+  // a block of the heap: the characters and their terminator after a
+  // 16-byte header, in steps of 16 bytes
+  size_t apart = capacity > inPlace ? (capacity + 1 + 16 + 15) / 16 * 16 : 0;
+  return sizeof(Param) + apart;
 }
 
 bool Param::operator==(const Param& o) const {

@@ -166,27 +166,48 @@ class Tokens {
   }
   // A counted string starting here: its characters; false (nothing taken) when none starts here.
   bool Hollerith(std::string* out) {
+    size_t at, count;
+    if (!Hollerith(&at, &count)) return false;
+    out->assign(s_, at, count);
+    return true;
+  }
+  // The next parameter; true when the record delimiter ended it.
+  bool Next(Param& out) { return Scan(&out); }
+  // Passes over the next parameter as Next reads it, with the same faults.
+  bool Skip() { return Scan(nullptr); }
+  size_t Position() const { return pos_; }
+  void Rewind(size_t position) { pos_ = position; }
+  // The line of the record the position lies in.
+  size_t Line() const { return line_ + std::min(pos_, s_.empty() ? 0 : s_.size() - 1) / width_; }
+  [[noreturn]] void Fail(const std::string& what) const { throw Failure(fault_, what, Line()); }
+
+ private:
+  // The counted string starting here: where its characters are and how many.
+  bool Hollerith(size_t* at, size_t* count) {
     size_t j = pos_;
     while (j < s_.size() && s_[j] >= '0' && s_[j] <= '9') ++j;
     if (j == pos_ || j >= s_.size() || (s_[j] != 'H' && s_[j] != 'h')) return false;
     size_t left = s_.size() - (j + 1);
-    long long count = 0;
-    if (j - pos_ > 12 || !detail::ParseInteger(s_.substr(pos_, j - pos_), &count) || uint64_t(count) > left)
+    long long n = 0;
+    if (j - pos_ > 12 || !detail::ParseInteger(s_.substr(pos_, j - pos_), &n) || uint64_t(n) > left)
       Fail("a string of " + s_.substr(pos_, std::min<size_t>(j - pos_, 20)) + " characters runs past the end");
-    out->assign(s_, j + 1, size_t(count));
-    pos_ = j + 1 + size_t(count);
+    *at = j + 1;
+    *count = size_t(n);
+    pos_ = j + 1 + size_t(n);
     return true;
   }
-  // The next parameter; true when the record delimiter ended it.
-  bool Next(Param& out) {
-    out = Param();
+  // The next parameter, into `out` unless null.
+  bool Scan(Param* out) {
+    if (out) *out = Param();
     SkipBlanks();
     if (pos_ >= s_.size()) Fail("no record delimiter");
-    std::string str;
-    if (Hollerith(&str)) {
-      // An empty string ("0H") is a defaulted parameter, as an empty field is.
-      out.kind = str.empty() ? Param::Kind::Empty : Param::Kind::String;
-      out.text = std::move(str);
+    size_t at, count;
+    if (Hollerith(&at, &count)) {
+      if (out) {
+        // An empty string ("0H") is a defaulted parameter, as an empty field is.
+        out->kind = count == 0 ? Param::Kind::Empty : Param::Kind::String;
+        out->text.assign(s_, at, count);
+      }
       SkipBlanks();
       return Delimit("text after a string");
     }
@@ -196,18 +217,17 @@ class Tokens {
     size_t end = pos_;
     while (end > start && IsBlank(s_[end - 1])) --end;
     if (end > start) {
-      out.text.assign(s_, start, end - start);
-      detail::NumberKind kind = detail::ClassifyNumber(out.text);
-      if (kind == detail::NumberKind::None) Fail("\"" + out.text.substr(0, 24) + "\" is no number");
-      out.kind = kind == detail::NumberKind::Integer ? Param::Kind::Integer : Param::Kind::Real;
+      detail::NumberKind kind = detail::ClassifyNumber(s_.data() + start, end - start);
+      if (kind == detail::NumberKind::None)
+        Fail("\"" + s_.substr(start, std::min<size_t>(end - start, 24)) + "\" is no number");
+      if (out) {
+        out->text.assign(s_, start, end - start);
+        out->kind = kind == detail::NumberKind::Integer ? Param::Kind::Integer : Param::Kind::Real;
+      }
     }
     return Delimit("");
   }
-  // The line of the record the position lies in.
-  size_t Line() const { return line_ + std::min(pos_, s_.empty() ? 0 : s_.size() - 1) / width_; }
-  [[noreturn]] void Fail(const std::string& what) const { throw Failure(fault_, what, Line()); }
 
- private:
   bool Delimit(const char* what) {
     if (pos_ >= s_.size()) Fail("no record delimiter");
     if (s_[pos_] == p_) { ++pos_; return false; }
@@ -443,6 +463,11 @@ void ReadParameters(const std::vector<Record>& p, const std::vector<Record>& d, 
       throw Failure(Status::BadParameters, "directory pointer \"" + p[k].Columns(66, 7) + "\"", p[k].line);
   std::vector<uint32_t> start(size_t(count) + 1, 0), defining;
   std::string text;
+  size_t bytes = 0;  // of Limits::maxParameterBytes
+  auto tooMany = [&] {
+    return Failure(Status::TooLarge,
+                   "the parameters take more than " + std::to_string(limits.maxParameterBytes) + " bytes");
+  };
   for (uint32_t i = 0; i < count; ++i) {
     Entity& e = entities[i];
     long long seq = detail::SequenceOf(i);
@@ -476,11 +501,23 @@ void ReadParameters(const std::vector<Record>& p, const std::vector<Record>& d, 
                     line);
     e.params.clear();
     try {
-      while (!ended) {
-        if (e.params.size() >= limits.maxParameters)
+      // Counted first, so that they are allocated once and only within the limits.
+      size_t n = 0;
+      const size_t first = tok.Position();
+      for (bool last = ended; !last; ++n) {
+        if (n >= limits.maxParameters)
           throw Failure(Status::TooLarge, "more than " + std::to_string(limits.maxParameters) + " parameters", line);
+        last = tok.Skip();
+      }
+      if (n > (limits.maxParameterBytes - bytes) / sizeof(Param)) throw tooMany();
+      bytes += n * sizeof(Param);
+      e.params.reserve(n);
+      tok.Rewind(first);
+      while (!ended) {
         e.params.emplace_back();
         ended = tok.Next(e.params.back());
+        bytes += ParamBytes(e.params.back()) - sizeof(Param);
+        if (bytes > limits.maxParameterBytes) throw tooMany();
       }
       start[i] = uint32_t(defining.size());
       detail::ApplyLayout(e, count, defining);
@@ -510,9 +547,9 @@ Status Read(const ByteSpan& input, File& file, Error* error, const Limits& limit
   if (input.size() > limits.maxInputBytes)
     return Fill(error, Status::TooLarge, "the file is larger than " + std::to_string(limits.maxInputBytes) + " bytes", 0);
   try {
-    std::vector<Record> records =
-        SplitRecords(reinterpret_cast<const char*>(input.data()), input.size(), limits, headerOnly);
-    Sections s = SplitSections(records, headerOnly);
+    // The records are let go once sorted into their sections, before the entities take memory.
+    Sections s = SplitSections(
+        SplitRecords(reinterpret_cast<const char*>(input.data()), input.size(), limits, headerOnly), headerOnly);
     for (size_t k = 0; k < s.start.size(); ++k) {
       if (k) file.start += '\n';
       std::string line = s.start[k].Columns(1, 72);

@@ -2,6 +2,7 @@
 // fields separated by blanks, every text as "<length>:<bytes>".
 #include "IgesPayload.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace kqiges {
@@ -103,8 +104,10 @@ void AppendEntity(const iges::File& file, uint32_t index, std::string& out) {
   out += '\n';
 }
 
-bool ParseEntities(const std::vector<char>& bytes, size_t at, std::vector<StoredEntity>& out) {
+bool ParseEntities(const std::vector<char>& bytes, size_t at, std::vector<StoredEntity>& out, size_t maxBytes) {
   Cursor c(bytes, at);
+  size_t held = 0;   // of maxBytes
+  size_t grown = 0;  // the capacity of `out` counted in it
   while (!c.AtEnd()) {
     StoredEntity s;
     iges::Entity& e = s.entity;
@@ -147,6 +150,8 @@ bool ParseEntities(const std::vector<char>& bytes, size_t at, std::vector<Stored
       count = v;
     }
     if (uint64_t(count) > c.Left() / 2) return false;  // every parameter takes its kind and a blank or LF
+    if (uint64_t(count) > (maxBytes - held) / sizeof(iges::Param)) return false;
+    held += size_t(count) * sizeof(iges::Param);
     e.params.resize(size_t(count));
     for (int64_t k = 0; k < count; ++k) {
       iges::Param& p = e.params[size_t(k)];
@@ -175,7 +180,19 @@ bool ParseEntities(const std::vector<char>& bytes, size_t at, std::vector<Stored
         }
         default: return false;
       }
-      if (!c.Expect(k + 1 < count ? ' ' : '\n')) return false;
+      held += iges::ParamBytes(p) - sizeof(iges::Param);
+      if (held > maxBytes || !c.Expect(k + 1 < count ? ' ' : '\n')) return false;
+    }
+    if (out.size() == out.capacity()) {
+      // Grown here, so that the growth, with the old entities while they
+      // move, stays within the bound.
+      size_t room = (maxBytes - held) / sizeof(StoredEntity);
+      size_t capacity = std::min(std::max<size_t>(2 * out.size(), 16), room);
+      if (capacity <= out.size()) return false;
+      held += capacity * sizeof(StoredEntity);
+      out.reserve(capacity);
+      held -= grown * sizeof(StoredEntity);
+      grown = capacity;
     }
     out.push_back(std::move(s));
   }

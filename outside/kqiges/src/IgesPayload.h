@@ -24,7 +24,10 @@ struct StoredEntity {
 // Appends entity `index` of `file` (its references made ids).
 void AppendEntity(const iges::File& file, uint32_t index, std::string& out);
 
-// Parses records from `at` to the end; false on any damage.
-bool ParseEntities(const std::vector<char>& bytes, size_t at, std::vector<StoredEntity>& out);
+// Parses records from `at` to the end; false on any damage, and when the
+// entities with their parameters (iges::ParamBytes) would take more than
+// `maxBytes`.
+bool ParseEntities(const std::vector<char>& bytes, size_t at, std::vector<StoredEntity>& out,
+                   size_t maxBytes = iges::Limits().maxParameterBytes);
 
 }  // namespace kqiges

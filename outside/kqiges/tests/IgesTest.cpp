@@ -7,6 +7,7 @@
 
 #include "ByteSpan.h"
 #include "IgesModel.h"
+#include "IgesPayload.h"
 #include "IgesSamples.h"
 
 using namespace iges;
@@ -588,11 +589,22 @@ TEST(IgesRead, HeaderAloneLeavesTheEntitiesUnread) {
 }
 
 TEST(IgesRead, LimitsBoundTheInput) {
-  const std::string text = Compose(igestest::SolidSample(), Style());
+  // The solid and, last, a text too long to be held in its parameter.
+  RawFile solid = igestest::SolidSample();
+  igestest::RawEntity note;
+  note.type = 5001;
+  note.params = {H(std::string(40, 'x')), "1.25"};
+  solid.entities.push_back(note);
+  const std::string text = Compose(solid, Style());
+  size_t need = 0;  // what the parameters of all entities take
+  for (const Entity& entity : Read(text).entities)
+    for (const Param& p : entity.params) need += ParamBytes(p);
   struct Case { const char* name; Limits limits; Status status; } cases[] = {
       {"bytes", [] { Limits l; l.maxInputBytes = 1000; return l; }(), Status::TooLarge},
       {"lines", [] { Limits l; l.maxLines = 20; return l; }(), Status::TooLarge},
       {"parameters", [] { Limits l; l.maxParameters = 6; return l; }(), Status::TooLarge},
+      {"parameter bytes", [&] { Limits l; l.maxParameterBytes = need - 1; return l; }(), Status::TooLarge},
+      {"parameter bytes that fit", [&] { Limits l; l.maxParameterBytes = need; return l; }(), Status::Ok},
       {"depth", [] { Limits l; l.maxDepth = 5; return l; }(), Status::TooDeep},
       {"depth that fits", [] { Limits l; l.maxDepth = 8; return l; }(), Status::Ok},
   };
@@ -600,6 +612,14 @@ TEST(IgesRead, LimitsBoundTheInput) {
     File f;
     Error e;
     EXPECT_EQ(c.status, ReadFile(text, f, &e, c.limits)) << c.name << ": " << e.what;
+  }
+  {
+    File f;
+    Error e;
+    ASSERT_EQ(Status::TooLarge, ReadFile(text, f, &e, cases[3].limits));
+    EXPECT_EQ("entity D" + std::to_string(2 * solid.entities.size() - 1) + ": the parameters take more than " +
+                  std::to_string(need - 1) + " bytes",
+              e.what);
   }
   // A chain of matrices deeper than the default bound, with nothing
   // recursive to overrun on the way.
@@ -617,6 +637,28 @@ TEST(IgesRead, LimitsBoundTheInput) {
   EXPECT_EQ(Status::TooDeep, ReadFile(Compose(chain, Style()), f, &e)) << e.what;
   chain.entities.back().transform = 1;
   EXPECT_EQ(Status::ReferenceCycle, ReadFile(Compose(chain, Style()), f, &e, [] { Limits l; l.maxDepth = 100000; return l; }())) << e.what;
+}
+
+TEST(IgesRead, PartRecordsAreBounded) {
+  File model = Read(Compose(igestest::SolidSample(), Style()));
+  std::string records;
+  for (uint32_t k = 0; k < model.entities.size(); ++k) kqiges::AppendEntity(model, k, records);
+  const std::vector<char> bytes(records.begin(), records.end());
+  std::vector<kqiges::StoredEntity> read;
+  ASSERT_TRUE(kqiges::ParseEntities(bytes, 0, read));
+  ASSERT_EQ(model.entities.size(), read.size());
+  EXPECT_EQ(model.entities[1].params, read[1].entity.params);
+  read.clear();
+  EXPECT_FALSE(kqiges::ParseEntities(bytes, 0, read, 1000));
+  // One entity of 100000 empty parameters: a bound below what they take
+  // refuses them.
+  std::string many = "1 5001 0 0 0 0 0 0 n0 n0 n0 n0 n0 n0 n0 0 0: 100000";
+  for (int k = 0; k < 100000; ++k) many += " E";
+  many += '\n';
+  read.clear();
+  EXPECT_TRUE(kqiges::ParseEntities(std::vector<char>(many.begin(), many.end()), 0, read, 100000 * sizeof(Param) + 4096));
+  read.clear();
+  EXPECT_FALSE(kqiges::ParseEntities(std::vector<char>(many.begin(), many.end()), 0, read, 100000 * sizeof(Param) - 1));
 }
 
 TEST(IgesRead, EveryCutOrDamagedFileIsRefusedCleanly) {

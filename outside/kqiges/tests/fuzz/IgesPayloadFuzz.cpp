@@ -25,6 +25,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<char> bytes(data, data + size);
   std::vector<kqiges::StoredEntity> read;
   if (!kqiges::ParseEntities(bytes, 0, read)) return 0;
+  // A tight bound reads them only when their parameters fit it.
+  size_t need = 0;
+  for (const kqiges::StoredEntity& s : read)
+    for (const iges::Param& p : s.entity.params) need += iges::ParamBytes(p);
+  const size_t tight = 64 * sizeof(iges::Param) + 16 * sizeof(kqiges::StoredEntity);
+  std::vector<kqiges::StoredEntity> bounded;
+  if (kqiges::ParseEntities(bytes, 0, bounded, tight) && (need > tight || bounded.size() != read.size())) std::abort();
   iges::File file;
   for (const kqiges::StoredEntity& s : read) file.entities.push_back(s.entity);
   std::string text;

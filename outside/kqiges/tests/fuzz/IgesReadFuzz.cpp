@@ -1,6 +1,7 @@
 // Fuzz target: the IGES reader, with the limits the translator reads with.
 // Whatever it reads must write out and read back the same, its header alone
-// must read alike, and its closures must stay within the file.
+// must read alike, and its closures must stay within the file; the bound
+// on the parameters' memory holds exactly.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -21,6 +22,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   if (!headerRead || header.global.author != file.global.author || header.start != file.start) std::abort();
+  // Under a tight bound on what the parameters take it reads exactly when they fit.
+  size_t need = 0;
+  for (const iges::Entity& e : file.entities)
+    for (const iges::Param& p : e.params) need += iges::ParamBytes(p);
+  iges::Limits tight = limits;
+  tight.maxParameterBytes = 64 * sizeof(iges::Param);
+  iges::File bounded;
+  if (iges::ReadFile(ByteSpan(data, size), bounded, nullptr, tight) !=
+      (need <= tight.maxParameterBytes ? iges::Status::Ok : iges::Status::TooLarge))
+    std::abort();
   std::vector<iges::RootClosure> parts = iges::SplitClosures(file, iges::Roots(file));
   size_t taken = 0;
   for (const iges::RootClosure& part : parts) taken += part.entities.size();
