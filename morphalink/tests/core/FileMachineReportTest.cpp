@@ -137,7 +137,7 @@ TEST(ReportFileAndMachine, MissingFieldsAndFilesGiveEmptyTexts) {
       {L"a.stp", StepFile("('Mira Quell')", "()", "'Quarlin'"), L"Mira Quell", L"", L"Quarlin"},
       {L"b.stp", StepFile("$", "('')", "$"), L"", L"", L""},
       {L"c.igs", IgesFile(Hollerith("Quarlin"), Hollerith("Mira Quell"), ""), L"Mira Quell", L"", L"Quarlin"},
-      {L"d.x_t", "not a file the document classes know\r\n", L"", L"", L""},
+      {L"d.dat", "not a file the document classes know\r\n", L"", L"", L""},
       {L"missing.stp", "", L"", L"", L""},
   };
   for (const Case& c : cases) {
