@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "Utf8Text.h"
+
 namespace qztest {
 
 // Folder of the product's programs and libraries (the installation).
@@ -64,8 +66,6 @@ bool ReadFileBytes(const std::wstring& path, std::string* bytes);
 bool FileExists(const std::wstring& path);
 bool CopyToFolder(const std::wstring& file, const std::wstring& folder);
 
-std::string ToUtf8(const std::wstring& text);
-std::wstring FromUtf8(const std::string& text);
 // Lines of a text, CR LF or LF separated, without their ends.
 std::vector<std::wstring> SplitLines(const std::wstring& text);
 

@@ -15,22 +15,6 @@ std::wstring TestBinDir() { return QZ_TEST_BIN_DIR_W; }
 std::wstring ProgramPath(const std::wstring& name) { return BinDir() + L"\\" + name; }
 std::wstring TestProgramPath(const std::wstring& name) { return TestBinDir() + L"\\" + name; }
 
-std::string ToUtf8(const std::wstring& text) {
-  if (text.empty()) return std::string();
-  int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), (int)text.size(), nullptr, 0, nullptr, nullptr);
-  std::string out(n, '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), (int)text.size(), &out[0], n, nullptr, nullptr);
-  return out;
-}
-
-std::wstring FromUtf8(const std::string& text) {
-  if (text.empty()) return std::wstring();
-  int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), (int)text.size(), nullptr, 0);
-  std::wstring out(n, L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), (int)text.size(), &out[0], n);
-  return out;
-}
-
 std::wstring ProcessResult::errText() const { return FromUtf8(err); }
 std::wstring ProcessResult::outText() const { return FromUtf8(out); }
 

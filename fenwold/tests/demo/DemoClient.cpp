@@ -1,6 +1,6 @@
 // The demo's client: creates the server by its ProgID, hands it a host that
 // names the sample database, and prints the answers to a few queries of each
-// kind. Usage: fenwold_demo_client [database folder]
+// kind. Usage: fenwold_demo_client <folder of the programs> [database folder]
 #include <windows.h>
 #include <ole2.h>
 
@@ -11,7 +11,7 @@
 #include "Conduitry.h"
 #include "FenwoldClient.h"
 #include "TestHost.h"
-#include "testkit.h"
+#include "Utf8Text.h"
 
 using namespace fenwold_test;
 
@@ -31,9 +31,14 @@ std::wstring Join(const std::vector<std::wstring>& texts, size_t most) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: fenwold_demo_client <folder of the programs> [database folder]\n");
+    return 2;
+  }
+  const std::wstring binDir = argv[1];
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  conduitry_test::RegisterHostTypeLibrary(qztest::BinDir());
-  conduitry_test::TestHost host(argc > 1 ? argv[1] : L"");
+  conduitry_test::RegisterHostTypeLibrary(binDir);
+  conduitry_test::TestHost host(argc > 2 ? argv[2] : L"");
   int exitCode = 1;
   CLSID clsid = {};
   IDispatch* server = nullptr;
@@ -118,7 +123,7 @@ int wmain(int argc, wchar_t** argv) {
     VariantClear(&out);
     server->Release();
   }
-  conduitry_test::UnregisterHostTypeLibrary(qztest::BinDir());
+  conduitry_test::UnregisterHostTypeLibrary(binDir);
   CoUninitialize();
   return exitCode;
 }

@@ -8,7 +8,8 @@
 
 #include "ServerClient.h"
 #include "StepSamples.h"
-#include "testkit.h"
+#include "Utf8Text.h"
+#include "WholeFile.h"
 
 using morphalink_test::ConversionArgs;
 using morphalink_test::LoggedMessage;
@@ -36,7 +37,7 @@ void Print(const RecordingSink& sink) {
 
 void PrintHeader(const std::wstring& path) {
   std::string text;
-  if (!qztest::ReadFileBytes(path, &text)) return;
+  if (qzio::ReadWholeFile(path.c_str(), size_t(1) << 30, text) != qzio::FileRead::Ok) return;
   size_t end = text.find("ENDSEC;");
   std::printf("%s", text.substr(0, end == std::string::npos ? 0 : end + 8).c_str());
   size_t shapes = 0;
@@ -57,10 +58,10 @@ int wmain(int argc, wchar_t** argv) {
   std::wstring step = folder + L"\\sample.stp", options = folder + L"\\StepOptions.ini",
                intermediate = folder + L"\\sample.xmt", back = folder + L"\\sample-back.stp";
   CreateDirectoryW(folder.c_str(), nullptr);
-  qztest::WriteFileBytes(step, flowtest::MakeStepFile("SFSW", "Ann O'Hara", "Brindlow Works", "Sample CAD 7"));
-  qztest::WriteFileBytes(options,
-                         "[Export Options]\r\nExport Author=Demo \\ O'Neil\r\nExport Organization=Quarlin users\r\n"
-                         "Export Program Name=Morphalink demo\r\nExport Units=Inches\r\n");
+  qzio::WriteWholeFile(step.c_str(), flowtest::MakeStepFile("SFSW", "Ann O'Hara", "Brindlow Works", "Sample CAD 7"));
+  qzio::WriteWholeFile(options.c_str(), std::string("[Export Options]\r\nExport Author=Demo \\ O'Neil\r\n"
+                                                   "Export Organization=Quarlin users\r\n"
+                                                   "Export Program Name=Morphalink demo\r\nExport Units=Inches\r\n"));
 
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   IUnknown* step3d = nullptr;
@@ -83,7 +84,8 @@ int wmain(int argc, wchar_t** argv) {
   hr = morphalink_test::EarlyImport(step3d, IID_IStep3D, args);
   std::printf("\nImport: 0x%08lX; the client received:\n", static_cast<unsigned long>(hr));
   Print(importing);
-  std::printf("Intermediate file written: %s\n", qztest::FileExists(intermediate) ? "yes" : "no");
+  bool written = GetFileAttributesW(intermediate.c_str()) != INVALID_FILE_ATTRIBUTES;
+  std::printf("Intermediate file written: %s\n", written ? "yes" : "no");
 
   RecordingSink exporting;
   args.pTransUnk = &exporting;

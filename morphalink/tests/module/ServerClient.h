@@ -1,6 +1,6 @@
-// A client of the translation server for tests: registers the server,
-// creates its classes out of process, records every message the server
-// sends through IJTransMessage, and calls the methods early- and late-bound.
+// A client of the translation server: creates its classes out of process,
+// records every message the server sends through IJTransMessage, and calls
+// the methods early- and late-bound; tests also register the server.
 #pragma once
 
 #include <windows.h>
