@@ -290,12 +290,17 @@ TEST_F(KqIges, PartsOfDifferentUnitsAreNeverWrittenUnderOneLabel) {
     KqIgesApi api;
     ASSERT_EQ(KQIGES_RESULT_ok, api.Read(SPAIFile(path.c_str()), &parts.count, &parts.tags));
   };
-  // A part of an intermediate file written before units were kept: the
-  // line alone, taken as in the export unit.
+  // A part of an intermediate file written before units were kept, taken as
+  // in the export unit: a line whose colour is in its read's shared data.
   const std::string old =
-      "KQIGES-PART 1 1\n1 110 0 0 0 0 0 0 n0 n0 n0 n0 n0 n0 n0 0 0: 6 R2:1. R2:2. R2:3. R2:4. R2:5. R2:6.\n";
+      "KQIGES-PART 1 1\n1 110 0 0 0 0 0 0 n0 n0 n0 n0 n0 n0 e2 0 0: 6 R2:1. R2:2. R2:3. R2:4. R2:5. R2:6.\n";
+  const std::string oldBlock = "KQIGES-SHARED 1\n2 314 0 0 0 0 2 0 n0 n0 n0 n0 n0 n0 n0 0 0: 4 R2:1. R2:2. R2:3. E\n";
+  QK_SHARED_t block = 0;
   QK_BODY_t unitless = 0;
-  ASSERT_EQ(0, QK_BODY_create(QK_BODY_type_wire, QK_CLASS_body, old.data(), int(old.size()), &unitless));
+  ASSERT_EQ(0, QK_SHARED_create(oldBlock.data(), int(oldBlock.size()), &block));
+  ASSERT_EQ(0, QK_BODY_create_sharing(QK_BODY_type_wire, QK_CLASS_body, old.data(), int(old.size()), 1, &block,
+                                      &unitless));
+  QK_SHARED_release(block);
   Parts inch, named, mm, half;
   read(UnitPart("1.", "1", "INCH"), L"inch.igs", inch);
   read(UnitPart("1.", "3", "IN"), L"named.igs", named);
@@ -307,13 +312,14 @@ TEST_F(KqIges, PartsOfDifferentUnitsAreNeverWrittenUnderOneLabel) {
     const char* writeUnit;
     int code;
     int flag;  // written
+    std::vector<int> types;
   } cases[] = {
-      {"inch, and inch by name", {inch.tags[0], named.tags[0]}, "MM", KQIGES_RESULT_ok, 1},
-      {"inch and millimetres", {inch.tags[0], mm.tags[0]}, "INCH", KQIGES_RESULT_failed, 0},
-      {"millimetres at two scales", {mm.tags[0], half.tags[0]}, "MM", KQIGES_RESULT_failed, 0},
-      {"no unit alone", {unitless}, "INCH", KQIGES_RESULT_ok, 1},
-      {"no unit and inch, exported in inches", {unitless, inch.tags[0]}, "INCH", KQIGES_RESULT_ok, 1},
-      {"no unit and inch, exported in millimetres", {unitless, inch.tags[0]}, "MM", KQIGES_RESULT_failed, 0},
+      {"inch, and inch by name", {inch.tags[0], named.tags[0]}, "MM", KQIGES_RESULT_ok, 1, {110, 110}},
+      {"inch and millimetres", {inch.tags[0], mm.tags[0]}, "INCH", KQIGES_RESULT_failed, 0, {}},
+      {"millimetres at two scales", {mm.tags[0], half.tags[0]}, "MM", KQIGES_RESULT_failed, 0, {}},
+      {"no unit alone", {unitless}, "INCH", KQIGES_RESULT_ok, 1, {110, 314}},
+      {"no unit and inch, exported in inches", {unitless, inch.tags[0]}, "INCH", KQIGES_RESULT_ok, 1, {110, 314, 110}},
+      {"no unit and inch, exported in millimetres", {unitless, inch.tags[0]}, "MM", KQIGES_RESULT_failed, 0, {}},
   };
   for (const Case& c : cases) {
     ASSERT_EQ(0, KQIGES_Option::LmkIg_WriteUnit_Set(c.writeUnit));
@@ -325,7 +331,7 @@ TEST_F(KqIges, PartsOfDifferentUnitsAreNeverWrittenUnderOneLabel) {
     }
     iges::File out = ReadBack(text);
     EXPECT_EQ(c.flag, out.global.unitFlag) << c.what;
-    EXPECT_EQ(std::vector<int>(c.parts.size(), 110), Types(out)) << c.what;
+    EXPECT_EQ(c.types, Types(out)) << c.what;
   }
   QK_ENTITY_delete(1, &unitless);
 }
