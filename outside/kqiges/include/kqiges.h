@@ -27,9 +27,9 @@
 // one block of the kernel's shared data that their parts refer to, so it is
 // stored once; a part still writes alone with all it reaches. Each part
 // keeps the unit of its file (global parameters 14, 15 and 13). A root that
-// a switch leaves out, and a root that makes no part and that a switch
-// leaves out unless something carried reaches it, give
-// KQIGES_RESULT_warning; a file that is not readable IGES gives
+// a switch leaves out gives KQIGES_RESULT_warning (one that makes no part
+// only when nothing carried reaches it, as a group does its members); a
+// file that is not readable IGES gives
 // KQIGES_RESULT_failed and makes no part, and a file with no root that
 // makes a body KQIGES_RESULT_no_entities.
 //

@@ -284,10 +284,18 @@ class EntityCollector {
   // that do not go out.
   size_t AddFreeRoots() {
     size_t left = 0;
-    for (Namespace* ns : order_)
-      for (const Block* b : ns->blocks)
-        for (uint32_t id : b->freeRoots)
-          if (!Gather(*ns, id, nullptr)) ++left;
+    for (Namespace* ns : order_) {
+      std::vector<uint32_t> roots;
+      for (const Block* b : ns->blocks) roots.insert(roots.end(), b->freeRoots.begin(), b->freeRoots.end());
+      if (roots.empty()) continue;
+      std::vector<char> unwritable;
+      std::unordered_map<uint32_t, size_t> index = Unwritable(*ns, unwritable);
+      for (uint32_t id : roots) {
+        auto at = index.find(id);
+        if (ns->taken.count(id)) continue;
+        if (at == index.end() || unwritable[at->second] || !Gather(*ns, id, nullptr)) ++left;
+      }
+    }
     return left;
   }
 
@@ -349,7 +357,7 @@ class EntityCollector {
       size_t ownIndex;
     };
     std::vector<Found> found;
-    std::vector<uint32_t> stack{root};
+    std::vector<uint32_t> stack{root}, refs;
     bool resolved = true;
     while (!stack.empty()) {
       uint32_t id = stack.back();
@@ -374,11 +382,9 @@ class EntityCollector {
       }
       ns.taken.insert(id);
       found.push_back(f);
-      const iges::Entity& e = f.shared ? *f.shared : (*own)[f.ownIndex].entity;
-      for (const iges::DirectoryRef* r : {&e.structure, &e.lineFont, &e.level, &e.view, &e.transform, &e.labelDisplay, &e.color})
-        if (r->entity) stack.push_back(r->entity);
-      for (const iges::Param& p : e.params)
-        if (p.kind == iges::Param::Kind::Pointer && p.entity) stack.push_back(p.entity);
+      refs.clear();
+      iges::References(f.shared ? *f.shared : (*own)[f.ownIndex].entity, refs);
+      for (uint32_t r : refs) stack.push_back(r + 1);
     }
     if (!resolved) {
       for (const Found& f : found) ns.taken.erase(f.id);
@@ -387,6 +393,54 @@ class EntityCollector {
     for (const Found& f : found)
       items_.push_back({ns.index, f.id, f.shared ? *f.shared : std::move((*own)[f.ownIndex].entity)});
     return true;
+  }
+
+  // The entities of a read's shared data, by id (the index of each in the
+  // order of the blocks), with those that reach an entity found neither
+  // there nor among those collected: what reaches a part that does not go
+  // out. Linear in the shared data.
+  static std::unordered_map<uint32_t, size_t> Unwritable(const Namespace& ns, std::vector<char>& unwritable) {
+    std::unordered_map<uint32_t, size_t> index;
+    std::vector<const iges::Entity*> list;
+    for (const Block* b : ns.blocks)
+      for (const kqiges::StoredEntity& s : b->entities)
+        if (index.emplace(s.id, list.size()).second) list.push_back(&s.entity);
+    // Who names each entity, as lists laid out one after the other.
+    std::vector<size_t> first(list.size() + 1, 0), by;
+    std::vector<uint32_t> refs;
+    unwritable.assign(list.size(), 0);
+    for (int pass = 0; pass < 2; ++pass) {
+      std::vector<size_t> next(first.begin(), first.end() - 1);
+      for (size_t k = 0; k < list.size(); ++k) {
+        refs.clear();
+        iges::References(*list[k], refs);
+        for (uint32_t r : refs) {
+          uint32_t id = r + 1;
+          if (ns.taken.count(id)) continue;
+          auto at = index.find(id);
+          if (at == index.end()) unwritable[k] = 1;
+          else if (pass == 0) ++first[at->second + 1];
+          else by[next[at->second]++] = k;
+        }
+      }
+      if (pass == 0) {
+        for (size_t k = 0; k < list.size(); ++k) first[k + 1] += first[k];
+        by.resize(first.back());
+      }
+    }
+    std::vector<size_t> stack;
+    for (size_t k = 0; k < list.size(); ++k)
+      if (unwritable[k]) stack.push_back(k);
+    while (!stack.empty()) {
+      size_t k = stack.back();
+      stack.pop_back();
+      for (size_t j = first[k]; j < first[k + 1]; ++j)
+        if (!unwritable[by[j]]) {
+          unwritable[by[j]] = 1;
+          stack.push_back(by[j]);
+        }
+    }
+    return index;
   }
 
   static void Rename(iges::Entity& e, const Namespace& ns) {
