@@ -8,6 +8,7 @@
 #include "ClientMessages.h"
 #include "FlowTestSupport.h"
 #include "IgesFiles.h"
+#include "IgesModel.h"
 #include "KernelExchange.h"
 #include "TranslatorFlow.h"
 #include "kqcatiav4.h"
@@ -172,8 +173,8 @@ TEST_F(ClassFlow, IgesExportWritesTheSolidAloneUnlessBulk) {
     ASSERT_GE(r.global.size(), 22u);
     EXPECT_EQ("Q 2", r.global[4]);
     EXPECT_EQ("Mill", r.global[11]);
-    EXPECT_EQ("1", r.global[13]);
-    EXPECT_EQ("INCH", r.global[14]);
+    EXPECT_EQ("2", r.global[13]);  // the unit the coordinates are in, whatever the option says
+    EXPECT_EQ("MM", r.global[14]);
     EXPECT_EQ("Bea", r.global[20]);
     EXPECT_EQ("Shop", r.global[21]);
     // In bulk mode the progress text goes right before the write.
@@ -190,6 +191,52 @@ TEST_F(ClassFlow, IgesExportWritesTheSolidAloneUnlessBulk) {
   EXPECT_EQ(L"Bea", reading.messages.at(0).text);
   EXPECT_EQ(L"Shop", reading.messages.at(1).text);
   EXPECT_EQ(L"Q 2", reading.messages.at(2).text);
+}
+
+TEST_F(ClassFlow, IgesRoundTripKeepsTheUnitAndEveryEntityButWhatItSaysItLeftOut) {
+  const std::string source = flowtest::IgesInchLibraryPartFile();
+  std::wstring model = dir_ / L"part.igs", out = dir_ / L"out.igs";
+  ASSERT_TRUE(qztest::WriteFileBytes(model, source));
+  ASSERT_TRUE(flowtest::WriteOptionFile(options_, std::string(kAllRoots) + "[Export Options 3D]\nExport IGES Units=Millimeters\n"));
+  // The note is left out (annotations are off): a warning; the group, the
+  // subfigure and the unknown type ride with the parts.
+  RecordingSink importing;
+  ASSERT_EQ(S_OK, Import(TranslatorKind::Iges, &importing, model));
+  EXPECT_EQ(std::vector<std::wstring>{Text(128)}, TextsOf(importing, 0));
+  EXPECT_EQ((std::vector<int>{11, 12, 12}), BodyTypes(intermediate_));
+  RecordingSink exporting;
+  ASSERT_EQ(S_OK, Export(TranslatorKind::Iges, &exporting, out));
+  EXPECT_EQ(std::vector<std::wstring>{}, TextsOf(exporting, 0));
+
+  std::string written;
+  ASSERT_TRUE(qztest::ReadFileBytes(out, &written));
+  iges::File before, after;
+  iges::Error error;
+  ASSERT_EQ(iges::Status::Ok, iges::ReadFile(source, before, &error)) << error.what;
+  ASSERT_EQ(iges::Status::Ok, iges::ReadFile(written, after, &error)) << error.what;
+  EXPECT_EQ(1, after.global.unitFlag);
+  EXPECT_EQ("INCH", after.global.unitName);
+  std::vector<int> types, typesAfter;
+  for (const iges::Entity& e : before.entities)
+    if (e.type != 212) types.push_back(e.type);
+  for (const iges::Entity& e : after.entities) typesAfter.push_back(e.type);
+  EXPECT_EQ(types, typesAfter);
+  // The first line starts where it did: 1.25, 2.5, -0.75 inches.
+  auto startInMillimetres = [](const iges::File& f) {
+    const double perUnit = f.global.unitFlag == 1 ? 25.4 : f.global.unitFlag == 2 ? 1.0 : 0.0;
+    std::vector<double> point;
+    for (size_t k = 0; k < 3; ++k) {
+      double v = 0;
+      EXPECT_TRUE(f.entities.at(2).params.at(k).AsReal(&v));
+      point.push_back(v * perUnit);
+    }
+    return point;
+  };
+  ASSERT_EQ(110, after.entities.at(2).type);
+  std::vector<double> start = startInMillimetres(after);
+  EXPECT_EQ(startInMillimetres(before), start);
+  EXPECT_DOUBLE_EQ(31.75, start.at(0));
+  EXPECT_DOUBLE_EQ(-19.05, start.at(2));
 }
 
 TEST_F(ClassFlow, IgesExportFailsBeforeItsWriteOnlyOnAReceiveError) {

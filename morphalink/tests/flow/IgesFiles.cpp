@@ -153,6 +153,28 @@ std::string IgesModelFile(const std::string& author, const std::string& organiza
   return ComposeIges({"A model of the conversion tests."}, IgesGlobal(author, organization, system), entities);
 }
 
+std::string IgesInchLibraryPartFile() {
+  std::vector<std::string> global = IgesGlobal("Ann", "Parts Library", "Library CAD");
+  global[11] = "1";  // fields 14 and 15
+  global[12] = Hollerith("INCH");
+  const std::string dependent = "00010000";
+  std::vector<IgesEntity> entities = {
+      {128, Patch(), dependent},                                        // D1
+      {144, {"1", "0", "0", "0"}},                                      // D3 the surface, untrimmed
+      {110, {"1.25", "2.5", "-0.75", "3.0", "2.5", "-0.75"}},           // D5
+      {100, {"0.0", "0.0", "0.0", "1.0", "0.0", "0.0", "1.0"}},         // D7
+      {402, {"3", "3", "5", "7"}, "00000000", 7},                       // D9 the group
+      {110, {"0.0", "0.0", "0.0", "0.0", "0.5", "0.0"}, dependent},     // D11
+      {308, {"0", Hollerith("SCREW"), "1", "11"}, "00000200"},          // D13
+      {408, {"13", "2.0", "0.0", "0.0", "1.0"}},                        // D15
+      {5001, {"19", "2"}},                                              // D17
+      {116, {"3.0", "3.0", "3.0", "0"}, dependent},                     // D19
+      {212, {"1", "4", "0.1", "0.2", "1", "0.0", "0.0", "0", "0", "0.0", "0.0", "0.0", Hollerith("NOTE")},
+       "00000100"},                                                     // D21
+  };
+  return ComposeIges({"A library part."}, global, entities);
+}
+
 IgesRecords ReadIgesRecords(const std::string& bytes) {
   IgesRecords r;
   std::vector<std::string> lines;

@@ -36,6 +36,13 @@ std::string IgesModelFile(const std::string& author = "Ann", const std::string& 
 // group's pointers its own.
 std::string IgesModelOfSize(int entities);
 
+// A component-library part as other systems write it, in inches (unit
+// flag 1, "INCH"): a trimmed surface, a line (its start point 1.25, 2.5,
+// -0.75) and an arc in a group at the root, a subfigure definition of a line
+// with an instance of it, a type this system does not know naming its own
+// dependent point, and a note.
+std::string IgesInchLibraryPartFile();
+
 // "5Hhello".
 std::string Hollerith(const std::string& text);
 

@@ -14,7 +14,7 @@ qz_add_test(morphalink_flow_test
     ${CMAKE_CURRENT_LIST_DIR}/StepSamples.cpp
     ${CMAKE_CURRENT_LIST_DIR}/StepShapes.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../core/RecordingSink.cpp
-  LIBS morphalink_flow kqstep_p21
+  LIBS morphalink_flow kqstep_p21 kqiges_core
   DEPENDS Quillbank)
 target_include_directories(morphalink_flow_test PRIVATE ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_CURRENT_LIST_DIR}/../core)
 

@@ -26,6 +26,13 @@ class Cursor {
   void Pointers(uint64_t k) {
     for (uint64_t i = 0; i < k; ++i) Pointer();
   }
+  // A number, or a pointer where it is negative (a font code or the
+  // definition it names).
+  void NumberOrNegatedPointer() {
+    long long v;
+    if (pos_ < params_.size() && params_[pos_].AsInt(&v) && v < 0) Pointer();
+    else Skip(1);
+  }
   // A count of items that follow: 0 when absent; never more than the
   // parameters left.
   uint64_t Count() {
@@ -189,6 +196,16 @@ bool OwnParameters(int32_t type, int32_t form, Cursor& c) {
       c.Pointer(); c.Skip(1);
       if (form == 1) c.Pointers(2);
       return true;
+    case 212: {  // general note: per string count, sizes, font, angles, place, text
+      uint64_t n = c.Count();
+      c.Require(12 * n);
+      for (uint64_t i = 0; i < n; ++i) {
+        c.Skip(3);
+        c.NumberOrNegatedPointer();
+        c.Skip(8);
+      }
+      return true;
+    }
     case 308: {  // subfigure definition
       c.Skip(2);
       uint64_t n = c.Count();
@@ -196,6 +213,7 @@ bool OwnParameters(int32_t type, int32_t form, Cursor& c) {
       return true;
     }
     case 314: c.Skip(4); return true;  // colour definition
+    case 408: c.Pointer(); c.Skip(4); return true;  // singular subfigure instance
     case 402: {                        // associativity instance
       if (IsGroupForm(form)) {
         uint64_t n = c.Count();
@@ -288,7 +306,8 @@ bool KnownType(int32_t type, int32_t form) {
   switch (type) {
     case 100: case 102: case 104: case 106: case 108: case 110: case 112: case 114: case 116: case 118:
     case 120: case 122: case 123: case 124: case 126: case 128: case 140: case 141: case 142: case 143:
-    case 144: case 186: case 190: case 192: case 194: case 196: case 198: case 308: case 314: case 406:
+    case 144: case 186: case 190: case 192: case 194: case 196: case 198: case 212: case 308: case 314: case 406:
+    case 408:
     case 502: case 504: case 508: case 510: case 514:
       return true;
     case 402:

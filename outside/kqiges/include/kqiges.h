@@ -16,25 +16,42 @@
 //   free curves (100, 102, 104, 106, 110, 112,
 //     126, 130, 142)                               wire   IgLmk_ConvFreeCurves
 //   type 116 (point)                               acorn  IgLmk_ConvFreePoints
-// and a blanked root only with IgLmk_ConvBlankedEnt. Other roots (groups,
-// definitions, matrices, types it does not know) make no part of their own;
-// they go along with the parts that reference them. Entity types the
-// library does not know are kept whole. What several parts of one read
-// reach is one block of the kernel's shared data that their parts refer to,
-// so it is stored once; a part still writes alone with all it reaches.
-// A root that a switch leaves out gives KQIGES_RESULT_warning; a file that
-// is not readable IGES gives KQIGES_RESULT_failed and makes no part.
+// and a blanked root only with IgLmk_ConvBlankedEnt. Other roots make no
+// part of their own: groups and other associativities (402) with
+// IgLmk_ConvGroupEnt, subfigure definitions and instances (308, 408) with
+// IgLmk_ConvSubfigEnt, annotations (202 to 230: dimensions, notes, labels,
+// leaders) with IgLmk_ConvAnnotaion, every other type (definitions, matrices,
+// types the library does not know, kept whole) always. What they reach
+// beyond the parts, and the entities no root reaches, ride with the parts
+// of their read as its shared data. What several parts of one read reach is
+// one block of the kernel's shared data that their parts refer to, so it is
+// stored once; a part still writes alone with all it reaches. Each part
+// keeps the unit of its file (global parameters 14, 15 and 13). A root that
+// a switch leaves out gives KQIGES_RESULT_warning (one that makes no part
+// only when nothing carried reaches it, as a group does its members); a
+// file that is not readable IGES gives
+// KQIGES_RESULT_failed and makes no part, and a file with no root that
+// makes a body KQIGES_RESULT_no_entities.
 //
-// Writing: the parts' entities, each once, renumbered in the order they are
-// reached; the global section takes the originating system (G5), receiving
-// system (G12), author (G21) and organisation (G22) of SetHeaderInfo, the
-// unit flag (G14) and name (G15) of LmkIg_WriteUnit_Set, the file name
-// (G4), the time of writing (G18, G25); the start section is the text of
-// SetStartSection. Lines end in LF when LmkIg_EOLcharLenForWrite is 1, in
-// CR LF otherwise. Wire parts go out only with LmkIg_ConvFreeCurves, sheets
-// only with LmkIg_ConvTrimmedFaces, acorns only with LmkIg_ConvFreePoints;
-// a part left out, or one this library did not make, gives
-// KQIGES_RESULT_warning, and nothing to write KQIGES_RESULT_failed.
+// Writing: the parts' entities, each once, read by read in the order of
+// their file and renumbered; with them the roots of their reads that make
+// no part, each with all it reaches, unless it reaches a part that is not
+// written (KQIGES_RESULT_warning). The coordinates are written as read, in
+// the unit of their file, and the global section names that unit; a part
+// read before units were kept is taken as in the unit of
+// LmkIg_WriteUnit_Set. Parts in different units give KQIGES_RESULT_failed
+// and no file. The global section takes the originating system (G5),
+// receiving system (G12), author (G21) and organisation (G22) of
+// SetHeaderInfo, the file name (G4), the time of writing (G18, G25); the
+// start section is the text of SetStartSection. Lines end in LF when
+// LmkIg_EOLcharLenForWrite is 1, in CR LF otherwise. Wire parts go out only
+// with LmkIg_ConvFreeCurves, sheets only with LmkIg_ConvTrimmedFaces, acorns
+// only with LmkIg_ConvFreePoints; a part left out, or one this library did
+// not make, gives KQIGES_RESULT_warning, and nothing to write
+// KQIGES_RESULT_failed. The parameters of a type the library does not know
+// go out as read: a pointer among them names the entity it named only when
+// the entities before that one all go out with it, as when a whole file is
+// written back.
 //
 // The options are static members of KQIGES_Option and keep their values
 // for the life of the process; each getter fills its out-parameters with
@@ -181,7 +198,8 @@ class KQIGES_API KQIGES_Option {
   static int LmkIg_ConvFreePoints_Set(bool value);
   static int LmkIg_EOLcharLenForWrite_Set(int length);  // 0, 1 or 2
   // A unit word ("INCH" or "IN", "MM", "FT", "MI", "M", "KM", "MIL", "UM",
-  // "CM", "UIN"; any case); another word is refused.
+  // "CM", "UIN"; any case); another word is refused. It labels only parts
+  // that carry no unit of their own.
   static int LmkIg_WriteUnit_Set(const char* unit);
 
   // Getters: each fills its out-parameters with the value in force; 0.

@@ -1,16 +1,24 @@
-// Records of the part payloads and shared blocks: one entity a record,
-// fields separated by blanks, every text as "<length>:<bytes>".
+// Heads and records of the part payloads and shared blocks: one entity a
+// record, fields separated by blanks, every text as "<length>:<bytes>".
+//
+//   part, version 1:   "KQIGES-PART 1 <root>\n"
+//   part, version 2:   "KQIGES-PART 2 <root>\nunit <flag> <name> <scale>\n"
+//   shared, version 1: "KQIGES-SHARED 1\n"
+//   shared, version 2: "KQIGES-SHARED 2\nfree <count>[ <id>...]\n"
 #include "IgesPayload.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace kqiges {
 
-const char kPartMagic[] = "KQIGES-PART 1 ";
-const char kSharedMagic[] = "KQIGES-SHARED 1\n";
-
 namespace {
+
+const char kPart1[] = "KQIGES-PART 1 ";
+const char kPart2[] = "KQIGES-PART 2 ";
+const char kShared1[] = "KQIGES-SHARED 1\n";
+const char kShared2[] = "KQIGES-SHARED 2\n";
 
 void Text(const std::string& text, std::string& out) {
   out += std::to_string(text.size());
@@ -27,7 +35,14 @@ void Ref(const iges::DirectoryRef& r, std::string& out) {
 class Cursor {
  public:
   Cursor(const std::vector<char>& bytes, size_t at) : b_(bytes), at_(at) {}
+  size_t At() const { return at_; }
   bool AtEnd() const { return at_ >= b_.size(); }
+  bool Literal(const char* text) {
+    size_t n = std::strlen(text);
+    if (Left() < n || std::memcmp(b_.data() + at_, text, n) != 0) return false;
+    at_ += n;
+    return true;
+  }
   size_t Left() const { return at_ < b_.size() ? b_.size() - at_ : 0; }
   bool Char(char* c) {
     if (at_ >= b_.size()) return false;
@@ -35,8 +50,8 @@ class Cursor {
     return true;
   }
   bool Expect(char c) { return at_ < b_.size() && b_[at_++] == c; }
-  // A decimal number, optionally negative, then `end`.
-  bool Number(int64_t* value, char end = ' ') {
+  // A decimal number, optionally negative.
+  bool Digits(int64_t* value) {
     bool negative = at_ < b_.size() && b_[at_] == '-';
     if (negative) ++at_;
     size_t start = at_;
@@ -44,8 +59,10 @@ class Cursor {
     while (at_ < b_.size() && b_[at_] >= '0' && b_[at_] <= '9' && at_ - start < 18) v = v * 10 + uint64_t(b_[at_++] - '0');
     if (at_ == start) return false;
     *value = negative ? -int64_t(v) : int64_t(v);
-    return Expect(end);
+    return true;
   }
+  // A decimal number, then `end`.
+  bool Number(int64_t* value, char end = ' ') { return Digits(value) && Expect(end); }
   bool Text(std::string* text) {
     int64_t n = 0;
     if (!Number(&n, ':') || n < 0 || uint64_t(n) > b_.size() - at_) return false;
@@ -76,6 +93,73 @@ class Cursor {
 bool Small(int64_t v, int64_t lo, int64_t hi) { return v >= lo && v <= hi; }
 
 }  // namespace
+
+void AppendPartHead(uint32_t root, const Unit& unit, std::string& out) {
+  out += kPart2;
+  out += std::to_string(root);
+  out += "\nunit ";
+  out += std::to_string(unit.flag);
+  out += ' ';
+  Text(unit.name, out);
+  out += ' ';
+  Text(iges::Param::Real(unit.scale).text, out);
+  out += '\n';
+}
+
+bool ParsePartHead(const std::vector<char>& bytes, PartHead& head, size_t& records) {
+  Cursor c(bytes, 0);
+  head = PartHead();
+  bool v2 = c.Literal(kPart2);
+  if (!v2 && !c.Literal(kPart1)) return false;
+  int64_t root = 0;
+  if (!c.Number(&root, '\n') || !Small(root, 1, UINT32_MAX)) return false;
+  head.root = uint32_t(root);
+  if (v2) {
+    int64_t flag = 0;
+    iges::Param scale;
+    scale.kind = iges::Param::Kind::Real;
+    if (!c.Literal("unit ") || !c.Number(&flag) || !Small(flag, INT32_MIN, INT32_MAX) || !c.Text(&head.unit.name) ||
+        !c.Expect(' ') || !c.Text(&scale.text) || !c.Expect('\n') || !scale.AsReal(&head.unit.scale) ||
+        !std::isfinite(head.unit.scale))
+      return false;
+    head.unit.flag = int32_t(flag);
+    head.hasUnit = true;
+  }
+  records = c.At();
+  return true;
+}
+
+void AppendSharedHead(const std::vector<uint32_t>& freeRoots, std::string& out) {
+  out += kShared2;
+  out += "free ";
+  out += std::to_string(freeRoots.size());
+  for (uint32_t id : freeRoots) {
+    out += ' ';
+    out += std::to_string(id);
+  }
+  out += '\n';
+}
+
+bool ParseSharedHead(const std::vector<char>& bytes, std::vector<uint32_t>& freeRoots, size_t& records) {
+  Cursor c(bytes, 0);
+  freeRoots.clear();
+  if (!c.Literal(kShared2)) {
+    if (!c.Literal(kShared1)) return false;
+    records = c.At();
+    return true;
+  }
+  int64_t n = 0;
+  if (!c.Literal("free ") || !c.Digits(&n) || n < 0 || uint64_t(n) > c.Left() / 2) return false;  // " <id>" each
+  freeRoots.reserve(size_t(n));
+  for (int64_t k = 0; k < n; ++k) {
+    int64_t id = 0;
+    if (!c.Expect(' ') || !c.Digits(&id) || !Small(id, 1, UINT32_MAX)) return false;
+    freeRoots.push_back(uint32_t(id));
+  }
+  if (!c.Expect('\n')) return false;
+  records = c.At();
+  return true;
+}
 
 void AppendEntity(const iges::File& file, uint32_t index, std::string& out) {
   const iges::Entity& e = file.entities[index];

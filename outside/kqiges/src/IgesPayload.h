@@ -11,10 +11,32 @@
 
 namespace kqiges {
 
-// A part's payload: its root and the entities only it reaches.
-extern const char kPartMagic[];    // followed by the root's id and LF
-// A block of shared data: the entities several parts of one read reach.
-extern const char kSharedMagic[];  // followed by LF
+// The unit of a file's coordinates: global parameters 14, 15 and 13.
+struct Unit {
+  int32_t flag = 0;
+  std::string name;
+  double scale = 1.0;
+};
+
+// The head of a part's payload: its root, and the unit of the file it was
+// read from (none in payloads written before units were kept). The records
+// of the entities only the part reaches follow.
+struct PartHead {
+  uint32_t root = 0;
+  bool hasUnit = false;
+  Unit unit;
+};
+void AppendPartHead(uint32_t root, const Unit& unit, std::string& out);
+// false when the bytes are no part payload of ours; `records` is where the
+// records start.
+bool ParsePartHead(const std::vector<char>& bytes, PartHead& head, size_t& records);
+
+// The head of a block of shared data: the roots of the read that make no
+// part, which ride with its parts (none in blocks written before they did).
+// The records of the entities several parts reach, and of what those roots
+// reach that no part does, follow.
+void AppendSharedHead(const std::vector<uint32_t>& freeRoots, std::string& out);
+bool ParseSharedHead(const std::vector<char>& bytes, std::vector<uint32_t>& freeRoots, size_t& records);
 
 struct StoredEntity {
   uint32_t id = 0;

@@ -173,9 +173,13 @@ TEST(IgesRead, KnownLayoutsNameTheirPointers) {
       {196, 0, {"1", "2."}, {0}},
       {196, 1, {"1", "2.", "3", "5"}, {0, 2, 3}},
       {198, 1, {"1", "3", "2.", "1.", "5"}, {0, 1, 4}},
+      {212, 0, {"1", "2", "1.", "1.", "-3", "0.", "0.", "0", "0", "0.", "0.", "0.", H("ab"), "1", "5"}, {4, 14}},
+      {212, 0, {"2", "1", "1.", "1.", "1", "0.", "0.", "0", "0", "0.", "0.", "0.", H("a"),  // a font code
+                "1", "1.", "1.", "-5", "0.", "0.", "0", "0", "0.", "0.", "0.", H("b")}, {16}},
       {308, 0, {"0", H("SUB, 1"), "2", "1", "3"}, {3, 4}},
       {314, 0, {"1.", "2.", "3.", H("red"), "1", "3"}, {5}},
       {402, 1, {"2", "1", "3"}, {1, 2}},
+      {408, 0, {"1", "10.", "0.", "0.", "2."}, {0}},
       {402, 7, {"1", "3", "0", "1", "5"}, {1, 4}},
       {402, 14, {"1", "3"}, {1}},
       {402, 15, {"1", "3"}, {1}},
@@ -659,6 +663,62 @@ TEST(IgesRead, PartRecordsAreBounded) {
   EXPECT_TRUE(kqiges::ParseEntities(std::vector<char>(many.begin(), many.end()), 0, read, 100000 * sizeof(Param) + 4096));
   read.clear();
   EXPECT_FALSE(kqiges::ParseEntities(std::vector<char>(many.begin(), many.end()), 0, read, 100000 * sizeof(Param) - 1));
+}
+
+TEST(IgesRead, PayloadHeadsReadBackAndOldOnesStillRead) {
+  kqiges::Unit unit;
+  unit.flag = 3;
+  unit.name = "SHORT FT";
+  unit.scale = 0.125;
+  std::string text;
+  kqiges::AppendPartHead(42, unit, text);
+  text += "records";
+  std::vector<char> bytes(text.begin(), text.end());
+  kqiges::PartHead head;
+  size_t at = 0;
+  ASSERT_TRUE(kqiges::ParsePartHead(bytes, head, at));
+  EXPECT_EQ(42u, head.root);
+  EXPECT_TRUE(head.hasUnit);
+  EXPECT_EQ(3, head.unit.flag);
+  EXPECT_EQ("SHORT FT", head.unit.name);
+  EXPECT_EQ(0.125, head.unit.scale);
+  EXPECT_EQ("records", text.substr(at));
+  text.clear();
+  kqiges::AppendSharedHead({3, 7, 4000000000u}, text);
+  bytes.assign(text.begin(), text.end());
+  std::vector<uint32_t> free;
+  ASSERT_TRUE(kqiges::ParseSharedHead(bytes, free, at));
+  EXPECT_EQ(V({3, 7, 4000000000u}), free);
+  EXPECT_EQ(text.size(), at);
+
+  // Heads written before units and free roots were kept, and damaged ones.
+  struct Case {
+    const char* text;
+    bool part, ok;
+  } cases[] = {
+      {"KQIGES-PART 1 5\n", true, true},
+      {"KQIGES-SHARED 1\n", false, true},
+      {"KQIGES-SHARED 2\nfree 0\n", false, true},
+      {"KQIGES-PART 3 5\n", true, false},
+      {"KQIGES-PART 2 5\n", true, false},  // no unit
+      {"KQIGES-PART 2 5\nunit 1 4:INCH 0:\n", true, false},
+      {"KQIGES-PART 2 5\nunit 1 4:INCH 3:1.X\n", true, false},
+      {"KQIGES-PART 2 5\nunit 1 9:INCH 2:1.\n", true, false},
+      {"KQIGES-PART 2 5\nunit 99999999999 4:INCH 2:1.\n", true, false},
+      {"KQIGES-PART 2 0\nunit 1 4:INCH 2:1.\n", true, false},
+      {"KQIGES-SHARED 2\nfree 2 3\n", false, false},
+      {"KQIGES-SHARED 2\nfree 1 0\n", false, false},
+      {"KQIGES-SHARED 2\nfree 99999999 1\n", false, false},
+      {"KQIGES-SHARED 2\n", false, false},
+  };
+  for (const Case& c : cases) {
+    std::string t = c.text;
+    bytes.assign(t.begin(), t.end());
+    bool ok = c.part ? kqiges::ParsePartHead(bytes, head, at) : kqiges::ParseSharedHead(bytes, free, at);
+    EXPECT_EQ(c.ok, ok) << c.text;
+    if (ok) EXPECT_EQ(t.size(), at) << c.text;
+    if (ok && c.part) EXPECT_FALSE(head.hasUnit) << c.text;
+  }
 }
 
 TEST(IgesRead, EveryCutOrDamagedFileIsRefusedCleanly) {

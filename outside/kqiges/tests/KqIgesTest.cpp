@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -60,7 +61,9 @@ class KqIges : public ::testing::Test {
 
 // The sample: a solid (186) on a shell, a trimmed surface (144) on the
 // solid's plane, a line and a point in a group, a blanked point; a colour,
-// an unknown entity, a matrix and the group itself make no part.
+// an unknown entity, a matrix and the group itself make no part: the colour
+// and the group go with the parts that name them, the unknown entity and
+// its matrix with every part.
 TEST_F(KqIges, EveryAdmittedRootIsOnePartAndWhatPartsShareIsStoredOnce) {
   KQIGES_Option::LmkIg_ConvFreePoints_Set(true);
   KqIgesApi api;
@@ -74,16 +77,18 @@ TEST_F(KqIges, EveryAdmittedRootIsOnePartAndWhatPartsShareIsStoredOnce) {
 
   // Each part still writes alone with all it reaches: the solid with its
   // topology, surface and colour, the sheet with the same plane.
-  EXPECT_EQ(std::vector<int>({502, 110, 504, 508, 116, 123, 190, 510, 514, 186, 314}),
+  EXPECT_EQ(std::vector<int>({502, 110, 504, 508, 116, 123, 190, 510, 514, 186, 314, 5001, 124}),
             Types(ReadBack(WriteText(api, 1, &parts.tags[0]))));
-  EXPECT_EQ(std::vector<int>({116, 123, 190, 144}), Types(ReadBack(WriteText(api, 1, &parts.tags[1]))));
+  EXPECT_EQ(std::vector<int>({116, 123, 190, 144, 5001, 124}), Types(ReadBack(WriteText(api, 1, &parts.tags[1]))));
   // The point names its group, the group both members, the line a property.
-  EXPECT_EQ(std::vector<int>({110, 116, 402, 406}), Types(ReadBack(WriteText(api, 1, &parts.tags[3]))));
-  EXPECT_EQ(std::vector<int>({116}), Types(ReadBack(WriteText(api, 1, &parts.tags[4]))));
+  EXPECT_EQ(std::vector<int>({110, 116, 5001, 402, 124, 406}), Types(ReadBack(WriteText(api, 1, &parts.tags[3]))));
+  EXPECT_EQ(std::vector<int>({116, 5001, 124}), Types(ReadBack(WriteText(api, 1, &parts.tags[4]))));
 
-  // All of them: every entity once, and read again to the same parts.
+  // All of them: every entity once, in the order of the file, and read
+  // again to the same parts.
   iges::File all = ReadBack(WriteText(api, parts.count, parts.tags));
-  EXPECT_EQ(17u, all.entities.size());
+  iges::File source = ReadBack(igestest::Compose(igestest::SolidSample(), igestest::Style()));
+  EXPECT_EQ(Types(source), Types(all));
   std::wstring again = dir_ / L"again.igs";
   ASSERT_EQ(KQIGES_RESULT_ok, api.Write(parts.count, parts.tags, SPAIFile(again.c_str())));
   parts.Free();
@@ -146,7 +151,7 @@ TEST_F(KqIges, ReadSwitchesLeaveRootsOutWithAWarning) {
   EXPECT_EQ(nullptr, parts.tags);
 }
 
-TEST_F(KqIges, WriteTakesTheHeaderStartSectionUnitAndLineEnds) {
+TEST_F(KqIges, WriteTakesTheHeaderStartSectionAndLineEnds) {
   KqIgesApi api;
   Parts parts;
   ASSERT_EQ(KQIGES_RESULT_ok, api.Read(SPAIFile(input_.c_str()), &parts.count, &parts.tags));
@@ -175,10 +180,8 @@ TEST_F(KqIges, WriteTakesTheHeaderStartSectionUnitAndLineEnds) {
     EXPECT_EQ("Quarlin", model.global.nativeSystem);
     EXPECT_EQ("Receiver 7", model.global.receivingProduct);
     EXPECT_EQ("out.igs", model.global.fileName);
-    EXPECT_EQ(1, model.global.unitFlag);
-    EXPECT_EQ("INCH", model.global.unitName);
     EXPECT_EQ("First line\nSecond line", model.start);
-    EXPECT_EQ(11u, model.entities.size());
+    EXPECT_EQ(13u, model.entities.size());
     EXPECT_EQ(314, model.entities[10].type);         // the colour
     EXPECT_EQ(11u, model.entities[9].color.entity);  // which the solid still names
   }
@@ -191,18 +194,234 @@ TEST_F(KqIges, WriteSwitchesAndForeignPartsLeavePartsOut) {
   // Points go out only when asked for.
   EXPECT_EQ("", WriteText(api, 1, &parts.tags[4], KQIGES_RESULT_failed));
   KQIGES_Option::LmkIg_ConvFreePoints_Set(true);
-  EXPECT_EQ(std::vector<int>({116}), Types(ReadBack(WriteText(api, 1, &parts.tags[4]))));
+  EXPECT_EQ(std::vector<int>({116, 5001, 124}), Types(ReadBack(WriteText(api, 1, &parts.tags[4]))));
   KQIGES_Option::LmkIg_ConvFreeCurves_Set(false);
   QK_PART_t lineAndPoint[] = {parts.tags[2], parts.tags[4]};
-  EXPECT_EQ(std::vector<int>({116}), Types(ReadBack(WriteText(api, 2, lineAndPoint, KQIGES_RESULT_warning))));
+  EXPECT_EQ(std::vector<int>({116, 5001, 124}),
+            Types(ReadBack(WriteText(api, 2, lineAndPoint, KQIGES_RESULT_warning))));
 
   QK_BODY_t foreign = 0;
   ASSERT_EQ(0, QK_BODY_create(QK_BODY_type_solid, QK_CLASS_body, "not ours", 8, &foreign));
   QK_PART_t mixed[] = {foreign, parts.tags[0]};
-  EXPECT_EQ(11u, ReadBack(WriteText(api, 2, mixed, KQIGES_RESULT_warning)).entities.size());
+  EXPECT_EQ(13u, ReadBack(WriteText(api, 2, mixed, KQIGES_RESULT_warning)).entities.size());
   EXPECT_EQ("", WriteText(api, 1, &foreign, KQIGES_RESULT_failed));
   QK_ENTITY_delete(1, &foreign);
   EXPECT_EQ("", WriteText(api, 1, &foreign, KQIGES_RESULT_bad_part));
+}
+
+// A component-library part as other systems write it: a line and a point
+// in the unit of global fields 13 to 15 (inches: 1.0, 1, "INCH").
+igestest::RawFile UnitPart(const std::string& scale, const std::string& flag, const std::string& name) {
+  igestest::RawFile raw;
+  raw.start = {"Library part."};
+  raw.global = igestest::SolidSample().global;
+  raw.global[10] = scale;  // fields 13, 14 and 15
+  raw.global[11] = flag;
+  raw.global[12] = name.empty() ? "" : igestest::H(name);
+  igestest::RawEntity line, point;
+  line.type = 110;
+  line.params = {"1.25", "2.", "-3.", "4.", "5.", "6."};
+  point.type = 116;
+  point.params = {"0.5", "0.", "0."};
+  raw.entities = {line, point};
+  return raw;
+}
+
+// Millimetres per unit of a unit flag (a flag of 3: its name's).
+double Millimetres(const iges::Global& g) {
+  int32_t flag = g.unitFlag == 3 ? iges::UnitFlagForName(g.unitName) : g.unitFlag;
+  switch (flag) {
+    case 1: return 25.4;
+    case 2: return 1.0;
+    case 10: return 10.0;
+    default: ADD_FAILURE() << "unit flag " << flag; return 0;
+  }
+}
+
+// The first line's start point in millimetres.
+std::vector<double> StartInMillimetres(const iges::File& model) {
+  for (const iges::Entity& e : model.entities) {
+    if (e.type != 110) continue;
+    std::vector<double> point(3);
+    for (size_t k = 0; k < 3; ++k) {
+      EXPECT_TRUE(e.params.at(k).AsReal(&point[k]));
+      point[k] *= Millimetres(model.global) / model.global.modelScale;
+    }
+    return point;
+  }
+  ADD_FAILURE() << "no line";
+  return {};
+}
+
+TEST_F(KqIges, CoordinatesGoOutInTheUnitTheyWereReadIn) {
+  KQIGES_Option::LmkIg_ConvFreePoints_Set(true);
+  struct Case {
+    const char* scale;
+    const char* flag;
+    const char* name;
+    const char* writeUnit;  // the export unit option
+  } cases[] = {
+      {"1.0", "1", "INCH", "MM"},
+      {"1.", "2", "MM", "INCH"},
+      {"0.5", "3", "in", "MM"},   // the unit named in field 15, a model drawn at half size
+      {"1.", "10", "", "INCH"},   // centimetres, field 15 left empty
+  };
+  for (const Case& c : cases) {
+    std::wstring in = dir_ / L"part.igs";
+    std::string text = igestest::Compose(UnitPart(c.scale, c.flag, c.name), igestest::Style());
+    ASSERT_TRUE(qztest::WriteFileBytes(in, text));
+    iges::File source = ReadBack(text);
+    ASSERT_EQ(0, KQIGES_Option::LmkIg_WriteUnit_Set(c.writeUnit));
+    KqIgesApi api;
+    Parts parts;
+    ASSERT_EQ(KQIGES_RESULT_ok, api.Read(SPAIFile(in.c_str()), &parts.count, &parts.tags)) << c.name;
+    iges::File out = ReadBack(WriteText(api, parts.count, parts.tags));
+    EXPECT_EQ(source.global.unitFlag, out.global.unitFlag) << c.name;
+    EXPECT_EQ(source.global.unitName, out.global.unitName) << c.name;
+    EXPECT_EQ(source.global.modelScale, out.global.modelScale) << c.name;
+    EXPECT_EQ(StartInMillimetres(source), StartInMillimetres(out)) << c.name;
+  }
+}
+
+TEST_F(KqIges, PartsOfDifferentUnitsAreNeverWrittenUnderOneLabel) {
+  auto read = [&](const igestest::RawFile& raw, const wchar_t* name, Parts& parts) {
+    std::wstring path = dir_ / name;
+    ASSERT_TRUE(qztest::WriteFileBytes(path, igestest::Compose(raw, igestest::Style())));
+    KqIgesApi api;
+    ASSERT_EQ(KQIGES_RESULT_ok, api.Read(SPAIFile(path.c_str()), &parts.count, &parts.tags));
+  };
+  // A part of an intermediate file written before units were kept, taken as
+  // in the export unit: a line whose colour is in its read's shared data.
+  const std::string old =
+      "KQIGES-PART 1 1\n1 110 0 0 0 0 0 0 n0 n0 n0 n0 n0 n0 e2 0 0: 6 R2:1. R2:2. R2:3. R2:4. R2:5. R2:6.\n";
+  const std::string oldBlock = "KQIGES-SHARED 1\n2 314 0 0 0 0 2 0 n0 n0 n0 n0 n0 n0 n0 0 0: 4 R2:1. R2:2. R2:3. E\n";
+  QK_SHARED_t block = 0;
+  QK_BODY_t unitless = 0;
+  ASSERT_EQ(0, QK_SHARED_create(oldBlock.data(), int(oldBlock.size()), &block));
+  ASSERT_EQ(0, QK_BODY_create_sharing(QK_BODY_type_wire, QK_CLASS_body, old.data(), int(old.size()), 1, &block,
+                                      &unitless));
+  QK_SHARED_release(block);
+  Parts inch, named, mm, half;
+  read(UnitPart("1.", "1", "INCH"), L"inch.igs", inch);
+  read(UnitPart("1.", "3", "IN"), L"named.igs", named);
+  read(UnitPart("1.", "2", "MM"), L"mm.igs", mm);
+  read(UnitPart("2.", "2", "MM"), L"half.igs", half);
+  struct Case {
+    const char* what;
+    std::vector<QK_PART_t> parts;
+    const char* writeUnit;
+    int code;
+    int flag;  // written
+    std::vector<int> types;
+  } cases[] = {
+      {"inch, and inch by name", {inch.tags[0], named.tags[0]}, "MM", KQIGES_RESULT_ok, 1, {110, 110}},
+      {"inch and millimetres", {inch.tags[0], mm.tags[0]}, "INCH", KQIGES_RESULT_failed, 0, {}},
+      {"millimetres at two scales", {mm.tags[0], half.tags[0]}, "MM", KQIGES_RESULT_failed, 0, {}},
+      {"no unit alone", {unitless}, "INCH", KQIGES_RESULT_ok, 1, {110, 314}},
+      {"no unit and inch, exported in inches", {unitless, inch.tags[0]}, "INCH", KQIGES_RESULT_ok, 1, {110, 314, 110}},
+      {"no unit and inch, exported in millimetres", {unitless, inch.tags[0]}, "MM", KQIGES_RESULT_failed, 0, {}},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(0, KQIGES_Option::LmkIg_WriteUnit_Set(c.writeUnit));
+    KqIgesApi api;
+    std::string text = WriteText(api, int(c.parts.size()), c.parts.data(), c.code);
+    if (c.code != KQIGES_RESULT_ok) {
+      EXPECT_EQ("", text) << c.what;
+      continue;
+    }
+    iges::File out = ReadBack(text);
+    EXPECT_EQ(c.flag, out.global.unitFlag) << c.what;
+    EXPECT_EQ(c.types, Types(out)) << c.what;
+  }
+  QK_ENTITY_delete(1, &unitless);
+}
+
+// Roots that make no part, as other systems write them: a group of a line
+// and a point, a subfigure definition of a line with an instance of it, a
+// type nobody knows naming its own dependent point, and a note.
+igestest::RawFile RootsSample(const std::vector<std::string>& groupMembers) {
+  igestest::RawFile raw;
+  raw.start = {"Roots that make no part."};
+  raw.global = igestest::SolidSample().global;
+  auto entity = [&](int type, std::vector<std::string> params, const char* status, int form = 0) {
+    igestest::RawEntity e;
+    e.type = type;
+    e.params = std::move(params);
+    e.status = status;
+    e.form = form;
+    raw.entities.push_back(e);
+  };
+  entity(110, {"0.", "0.", "0.", "1.", "0.", "0."}, "00000000");              // D1 a part
+  entity(116, {"2.", "0.", "0."}, "00000000");                                // D3 a part
+  std::vector<std::string> group{std::to_string(groupMembers.size())};
+  group.insert(group.end(), groupMembers.begin(), groupMembers.end());
+  entity(402, group, "00000000", 7);                                          // D5
+  entity(110, {"0.", "1.", "0.", "0.", "2.", "0."}, "00010000");              // D7 in the definition
+  entity(308, {"0", igestest::H("BOLT"), "1", "7"}, "00000200");             // D9
+  entity(408, {"9", "10.", "0.", "0.", "1."}, "00000000");                   // D11
+  entity(5001, {"15", "2"}, "00000000");                                      // D13 names D15 its own way
+  entity(116, {"3.", "3.", "3."}, "00010000");                                // D15
+  entity(212, {"1", "4", "1.", "0.2", "1", "0.", "0.", "0", "0", "0.", "0.", "0.", igestest::H("NOTE")},
+         "00000100");                                                         // D17
+  return raw;
+}
+
+std::map<int, int> TypeCounts(const iges::File& model) {
+  std::map<int, int> counts;
+  for (const iges::Entity& e : model.entities) ++counts[e.type];
+  return counts;
+}
+
+TEST_F(KqIges, RootsThatMakeNoPartRideWithThePartsOrAreLeftOutWithAWarning) {
+  KQIGES_Option::LmkIg_ConvFreePoints_Set(true);
+  bool groups = false, subfigures = false, notes = true;
+  KQIGES_Option::IgLmk_ConvGroupEnt_Get(groups);
+  KQIGES_Option::IgLmk_ConvSubfigEnt_Get(subfigures);
+  KQIGES_Option::IgLmk_ConvAnnotaion_Get(notes);
+  ASSERT_TRUE(groups && subfigures && !notes);
+  struct Case {
+    const char* what;
+    std::vector<std::string> members;
+    int read;
+    int noted;  // notes written
+  } cases[] = {
+      {"a note nothing names", {"1", "3"}, KQIGES_RESULT_warning, 0},
+      {"a note in the group", {"1", "3", "17"}, KQIGES_RESULT_ok, 1},
+  };
+  for (const Case& c : cases) {
+    std::string text = igestest::Compose(RootsSample(c.members), igestest::Style());
+    std::wstring in = dir_ / L"roots.igs";
+    ASSERT_TRUE(qztest::WriteFileBytes(in, text));
+    KqIgesApi api;
+    Parts parts;
+    ASSERT_EQ(c.read, api.Read(SPAIFile(in.c_str()), &parts.count, &parts.tags)) << c.what;
+    ASSERT_EQ(2, parts.count) << c.what;
+    EXPECT_EQ(1, QK_SESSION_ask_n_shared()) << c.what;  // what rides with them
+
+    // Every entity of the file but the note nothing carries, in its order:
+    // the unknown type's own pointer still names its point.
+    iges::File source = ReadBack(text), out = ReadBack(WriteText(api, parts.count, parts.tags));
+    std::map<int, int> expected = TypeCounts(source);
+    expected[212] = c.noted;
+    if (!c.noted) expected.erase(212);
+    EXPECT_EQ(expected, TypeCounts(out)) << c.what;
+    ASSERT_EQ(source.entities.size() - (c.noted ? 0 : 1), out.entities.size()) << c.what;
+    for (size_t k = 0; k < out.entities.size(); ++k) {
+      EXPECT_EQ(source.entities[k].type, out.entities[k].type) << c.what << " " << k;
+      EXPECT_EQ(source.entities[k].params, out.entities[k].params) << c.what << " " << k;
+    }
+    // The line alone: the group names the point, which does not go out, and
+    // stays out; the rest comes along.
+    std::map<int, int> alone = TypeCounts(ReadBack(WriteText(api, 1, parts.tags, KQIGES_RESULT_warning)));
+    EXPECT_EQ((std::map<int, int>{{110, 2}, {116, 1}, {308, 1}, {408, 1}, {5001, 1}}), alone) << c.what;
+
+    // The file written reads again to the same parts and writes the same.
+    std::wstring again = dir_ / L"again.igs";
+    ASSERT_EQ(KQIGES_RESULT_ok, api.Write(parts.count, parts.tags, SPAIFile(again.c_str())));
+    parts.Free();
+    ASSERT_EQ(KQIGES_RESULT_ok, api.Read(SPAIFile(again.c_str()), &parts.count, &parts.tags)) << c.what;
+    EXPECT_EQ(TypeCounts(out), TypeCounts(ReadBack(WriteText(api, parts.count, parts.tags)))) << c.what;
+  }
 }
 
 TEST_F(KqIges, DamagedOrForeignFilesGiveTheFailedCodeAndNoParts) {

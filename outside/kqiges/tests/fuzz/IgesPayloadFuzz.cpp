@@ -1,7 +1,8 @@
-// Fuzz target: the records of the entities a part of this translator keeps
-// in the kernel, which come back from transmit files. What they read must
-// write out and read back the same; the IGES writer, which takes what they
-// read, meets any such model with a clear result.
+// Fuzz target: the payloads of this translator's parts and blocks of shared
+// data, which come back from transmit files: a head, or none, then the
+// records of entities. What they read must write out and read back the
+// same; the IGES writer, which takes what they read, meets any such model
+// with a clear result.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -21,8 +22,34 @@ bool Same(const iges::Entity& a, const iges::Entity& b) {
 
 }  // namespace
 
+// The head at the start of `bytes`, if any, written again and read back the
+// same; `at` gets where the records start.
+void CheckHead(const std::vector<char>& bytes, size_t& at) {
+  at = 0;
+  kqiges::PartHead head, again;
+  std::vector<uint32_t> roots, rootsAgain;
+  std::string text;
+  size_t end = 0;
+  if (kqiges::ParsePartHead(bytes, head, at)) {
+    if (head.hasUnit) kqiges::AppendPartHead(head.root, head.unit, text);
+    else text = "KQIGES-PART 1 " + std::to_string(head.root) + "\n";
+    if (!kqiges::ParsePartHead(std::vector<char>(text.begin(), text.end()), again, end) || end != text.size() ||
+        again.root != head.root || again.hasUnit != head.hasUnit || again.unit.flag != head.unit.flag ||
+        again.unit.name != head.unit.name || again.unit.scale != head.unit.scale)
+      std::abort();
+  } else if (kqiges::ParseSharedHead(bytes, roots, at)) {
+    kqiges::AppendSharedHead(roots, text);
+    if (!kqiges::ParseSharedHead(std::vector<char>(text.begin(), text.end()), rootsAgain, end) ||
+        end != text.size() || rootsAgain != roots)
+      std::abort();
+  }
+  if (at > bytes.size()) std::abort();
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::vector<char> bytes(data, data + size);
+  size_t at = 0;
+  CheckHead(std::vector<char>(data, data + size), at);
+  const std::vector<char> bytes(data + at, data + size);
   std::vector<kqiges::StoredEntity> read;
   if (!kqiges::ParseEntities(bytes, 0, read)) return 0;
   // A tight bound reads them only when their parameters fit it.

@@ -384,7 +384,8 @@ std::vector<std::string> Split(const std::string& record) {
   return tokens;
 }
 
-// Records of the sample's entities, and one record (the line, D5: id,
+// Records of the sample's entities, alone and after the heads of payloads
+// and blocks, and one record (the line, D5: id,
 // type, form, weight, four status numbers, seven references, subscript,
 // label, count, parameters) with each field set to boundary values.
 void Payloads(const SeedFolder& out) {
@@ -394,6 +395,35 @@ void Payloads(const SeedFolder& out) {
   out.Put("solid", PartRecords(Read(igestest::SolidSample())));
   out.Put("large", PartRecords(igestest::LargeModel(20)));
   out.Put("no-last-line-end", all.substr(0, all.size() - 1));
+  // With the heads of parts and blocks, as made now and as made before
+  // units and free roots were kept, and heads damaged.
+  kqiges::Unit inch;
+  inch.flag = 1;
+  inch.name = "INCH";
+  std::string head;
+  kqiges::AppendPartHead(5, inch, head);
+  out.Put("head.part", head + all);
+  out.Put("head.part-v1", "KQIGES-PART 1 5\n" + all);
+  head.clear();
+  kqiges::AppendSharedHead({9, 15}, head);
+  out.Put("head.shared", head + all);
+  out.Put("head.shared-none", "KQIGES-SHARED 2\nfree 0\n" + all);
+  out.Put("head.shared-v1", "KQIGES-SHARED 1\n" + all);
+  const char* const damaged[] = {
+      "KQIGES-PART 2 5\n",
+      "KQIGES-PART 2 5\nunit 1 4:INCH 0:\n",
+      "KQIGES-PART 2 5\nunit 1 4:INCH 3:1.X\n",
+      "KQIGES-PART 2 5\nunit 1 99:INCH 2:1.\n",
+      "KQIGES-PART 2 5\nunit -2147483649 4:INCH 2:1.\n",
+      "KQIGES-PART 2 5\nunit 1 4:INCH 6:1.E999\n",
+      "KQIGES-PART 2 4294967296\nunit 1 4:INCH 2:1.\n",
+      "KQIGES-SHARED 2\nfree 3 1 2\n",
+      "KQIGES-SHARED 2\nfree 1 4294967296\n",
+      "KQIGES-SHARED 2\nfree 99999999999 1\n",
+      "KQIGES-SHARED 2\nfree -1\n",
+  };
+  for (size_t k = 0; k < sizeof damaged / sizeof damaged[0]; ++k)
+    out.Put("head.damaged" + std::to_string(k), damaged[k] + all);
   std::vector<size_t> cuts;
   for (size_t at = 0; at < all.size(); at += 5) cuts.push_back(at);
   out.PutCuts("sample", all, cuts);
