@@ -213,8 +213,8 @@ std::vector<char> ReachesOutside(const InstanceTable& table, const std::vector<c
 // among it: the instances that refer, directly or through such data, to an
 // instance outside it (a shape's), those that nothing of it refers to, and
 // those in cycles that no other anchor reaches. The rest of it is carried as
-// far as an anchor reaches it. `data` marks it;
-// the anchors are marked in the result.
+// far as an anchor reaches it. `data` marks it; the anchors are marked in
+// the result.
 std::vector<char> Anchors(const InstanceTable& table, const std::vector<char>& data);
 
 // The shapes without copies: for each root (a top-level representation) the

@@ -181,11 +181,18 @@ size_t KeywordEnd(std::string_view text, size_t i) {
   return i;
 }
 
-bool IsPlacement(std::string_view type) {
+// By its first record type (a context's records are all contexts): read
+// no further than that keyword.
+bool IsPlacement(std::string_view text) {
+  std::string_view type;
+  AnyRecordType(text, [&](std::string_view t) {
+    type = t;
+    return true;
+  });
   static const char* const kTypes[] = {"AXIS2_PLACEMENT_3D", "AXIS2_PLACEMENT_2D", "AXIS1_PLACEMENT", "MAPPED_ITEM"};
   for (const char* t : kTypes)
     if (type == t) return true;
-  const std::string_view context = "REPRESENTATION_CONTEXT";
+  const std::string_view context = "_CONTEXT";
   return type.size() >= context.size() && type.substr(type.size() - context.size()) == context;
 }
 
@@ -230,7 +237,7 @@ bool AnyRecordType(std::string_view text, const std::function<bool(std::string_v
 bool MakesBody(const InstanceTable& table, size_t representation) {
   for (const uint64_t* ref = table.RefsBegin(representation); ref != table.RefsEnd(representation); ++ref) {
     size_t at = table.Find(*ref);
-    if (at == InstanceTable::npos || !AnyRecordType(table.Text(at), IsPlacement)) return true;
+    if (at == InstanceTable::npos || !IsPlacement(table.Text(at))) return true;
   }
   return false;
 }

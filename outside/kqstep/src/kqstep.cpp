@@ -187,9 +187,9 @@ std::string InstancesText(const std::string& head, const p21::InstanceTable& tab
 
 // Makes the parts of a read in the kernel: one per root, which refers to the
 // read's shared data when it reaches some of it or when the read carries
-// data that makes no body (every part may take some of that). The shapes of `leftOut` are
-// not carried, nor data the options refuse (counted in *refused). false
-// when the kernel refuses.
+// data that makes no body (any part may take some of that). The shapes of
+// `leftOut` are not carried, nor data the options refuse (counted in
+// *refused). false when the kernel refuses.
 bool MakeParts(const p21::InstanceTable& table, const std::vector<size_t>& roots, const std::vector<size_t>& leftOut,
                const std::vector<int>& bodyTypes, std::vector<QK_PART_t>& made, size_t* refused) {
   p21::ShapePartition partition = p21::PartitionShapes(
@@ -282,7 +282,9 @@ class StepDataWriter {
     Namespace& ns = namespaces_[tags.empty() ? part : tags.front()];
     for (const Block* block : blocks) {
       std::vector<char>& state = ns.sharedState[block];
-      if (state.empty()) state.assign(block->table.size(), 0);
+      if (!state.empty() || block->table.size() == 0) continue;
+      state.assign(block->table.size(), 0);
+      ns.blocks.push_back(block);
     }
 
     // The shape's closure: what it owns, and what of the shared data no part
@@ -338,9 +340,9 @@ class StepDataWriter {
     size_t leftOut = 0;
     for (auto& n : namespaces_) {
       Namespace& ns = n.second;
-      for (auto& b : ns.sharedState) {
-        const Block& block = *b.first;
-        std::vector<char>& state = b.second;
+      for (const Block* b : ns.blocks) {
+        const Block& block = *b;
+        std::vector<char>& state = ns.sharedState[b];
         if (block.first == block.table.size()) continue;
         p21::AttachedChoice choice = p21::ChooseAttached(
             block.table, block.first,
@@ -368,10 +370,12 @@ class StepDataWriter {
     size_t first = 0;  // where the data that makes no body starts
   };
   // One read's data as written so far: new names, and which shared
-  // instances are out (1) or reached by the part being added (2).
+  // instances are out (1) or reached by the part being added (2); its
+  // blocks in the order the parts named them.
   struct Namespace {
     std::unordered_map<uint64_t, uint64_t> names;
     std::map<const Block*, std::vector<char>> sharedState;
+    std::vector<const Block*> blocks;
   };
 
   static bool ReadNumber(const std::vector<char>& bytes, size_t& at, uint64_t* value) {
@@ -399,19 +403,19 @@ class StepDataWriter {
       std::vector<char> bytes(static_cast<size_t>(size));
       if (size == 0 || QK_SHARED_ask_data(tag, bytes.data(), size, &size) == 0) {
         size_t head = 0;
-        uint64_t first = UINT64_MAX;  // all shape instances
-        bool ours = StartsWith(bytes, kSharedMagicV1);
-        if (ours) {
+        uint64_t shapes = 0;
+        bool v1 = StartsWith(bytes, kSharedMagicV1), ours = v1;  // shape instances alone
+        if (v1) {
           head = sizeof kSharedMagicV1 - 1;
         } else if (StartsWith(bytes, kSharedMagic)) {
           head = sizeof kSharedMagic - 1;
-          ours = ReadNumber(bytes, head, &first);
+          ours = ReadNumber(bytes, head, &shapes);
         }
         block.reset(new Block);
-        if (!ours || !ParseBlock(bytes, head, block->table) || (first != UINT64_MAX && first > block->table.size()))
-          block.reset();
+        if (ours && ParseBlock(bytes, head, block->table) && (v1 || shapes <= block->table.size()))
+          block->first = v1 ? block->table.size() : static_cast<size_t>(shapes);
         else
-          block->first = static_cast<size_t>(std::min<uint64_t>(first, block->table.size()));
+          block.reset();
       }
     }
     const Block* result = block.get();
