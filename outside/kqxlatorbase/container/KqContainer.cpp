@@ -240,7 +240,8 @@ Status Check(const Format& format, const Container& c, std::string* what) {
   if (c.fields.size() > kMaxItems) return refuse(Status::Damaged, "too many fields");
   for (const Field& f : c.fields) {
     if (!IsName(f.name)) return refuse(Status::Damaged, "a field without a name");
-    if (f.value.size() > kMaxFieldValue || !IsLineText(f.value)) return refuse(Status::Damaged, "a field value too long");
+    if (f.value.size() > kMaxFieldValue || !IsLineText(f.value))
+      return refuse(Status::Damaged, "a field value too long or not on one line");
   }
   if (format.assembly) {
     if (c.components.size() > kMaxItems) return refuse(Status::Damaged, "too many components");
