@@ -300,6 +300,22 @@ TEST_F(ClassFlow, CatiaContainerRoundTripsAndOtherFilesFail) {
   }
 }
 
+TEST_F(ClassFlow, CatiaExportOfAModelItsReaderWouldRefuseFailsAsAFailedWrite) {
+  // 100001 parts: one more than a container holds.
+  std::vector<QK_BODY_t> made(100001);
+  for (QK_BODY_t& body : made) ASSERT_EQ(0, QK_BODY_create(QK_BODY_type_solid, QK_CLASS_body, "s", 1, &body));
+  int code = TransmitIntermediateFile(int(made.size()), made.data(), intermediate_.c_str());
+  QK_ENTITY_delete(int(made.size()), made.data());
+  ASSERT_EQ(0, code);
+  std::wstring out = dir_ / L"out.cat";
+  RecordingSink sink;
+  EXPECT_EQ(E_FAIL, Export(TranslatorKind::Catia, &sink, out, 1));
+  EXPECT_EQ((std::vector<std::wstring>{L"Converting to CATIA file.", Text(129), L"Error converting to Catia file"}),
+            TextsOf(sink, 0));
+  EXPECT_FALSE(qztest::FileExists(out));
+  EXPECT_TRUE(Called("kqcatiav4", "Write(100001, "));
+}
+
 TEST_F(ClassFlow, ProEPartAndAssemblyWithItsComponentsBesideIt) {
   std::wstring part = dir_ / L"single.prt", top = dir_ / L"top.asm";
   ASSERT_TRUE(qztest::WriteFileBytes(part, "KQPROE-PART 1\npart SOLID 0 - - 5\nsolid\nend\n"));

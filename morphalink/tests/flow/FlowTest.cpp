@@ -2,6 +2,7 @@
 // messages, translator and kernel calls, results and files.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <regex>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "FlowProfiles.h"
 #include "FlowTestSupport.h"
 #include "KernelExchange.h"
+#include "StepFiles.h"
 #include "StepShapes.h"
 #include "TranslatorFlow.h"
 #include "kqstep.h"
@@ -298,6 +300,66 @@ TEST_F(StepFlow, ExportWritesTheChosenPartUnlessBulk) {
     ++statusCalls;
   }
   EXPECT_EQ(2, statusCalls);
+}
+
+TEST_F(StepFlow, ColoursAndAssembliesKeepTheirCountsThroughImportAndExport) {
+  using Counts = std::map<std::string, int>;
+  auto written = [&] {
+    std::string text;
+    EXPECT_TRUE(qztest::ReadFileBytes(out_, &text));
+    return stepfiles::TypeCounts(text);
+  };
+  const std::vector<std::string> kinds = {"STYLED_ITEM", "COLOUR_RGB", "MAPPED_ITEM", "REPRESENTATION_MAP",
+                                          "NEXT_ASSEMBLY_USAGE_OCCURRENCE", "MANIFOLD_SOLID_BREP", "ADVANCED_FACE"};
+  auto of = [&](const Counts& all) {
+    Counts some;
+    for (const std::string& k : kinds) some[k] = all.count(k) ? all.at(k) : 0;
+    return some;
+  };
+  struct Case {
+    const char* what;
+    std::string file;
+    long bulk;
+    bool whole;  // everything read is written
+  } cases[] = {
+      {"a coloured part, its solid chosen", stepfiles::ColouredPart(), 0, true},
+      {"an assembly in bulk", stepfiles::MappedAssembly(), 1, true},
+      {"an assembly's first solid chosen", stepfiles::MappedAssembly(), 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(qztest::WriteFileBytes(step_, c.file));
+    RecordingSink importing, exporting;
+    ASSERT_EQ(S_OK, Import(&importing));
+    EXPECT_TRUE(flowtest::TextsOf(importing, kError).empty());
+    ASSERT_EQ(S_OK, Export(&exporting, c.bulk));
+    Counts in = stepfiles::TypeCounts(c.file);
+    if (c.whole) {
+      EXPECT_EQ(in, written());
+      EXPECT_TRUE(flowtest::TextsOf(exporting, kError).empty());
+      continue;
+    }
+    // The bolt alone, with what places it; the rest is said to be left out.
+    EXPECT_EQ((Counts{{"STYLED_ITEM", 2}, {"COLOUR_RGB", 2}, {"MAPPED_ITEM", 1}, {"REPRESENTATION_MAP", 1},
+                      {"NEXT_ASSEMBLY_USAGE_OCCURRENCE", 4}, {"MANIFOLD_SOLID_BREP", 1}, {"ADVANCED_FACE", 6}}),
+              of(written()));
+    EXPECT_EQ(std::vector<std::wstring>{Text(128)}, flowtest::TextsOf(exporting, kError));
+  }
+}
+
+TEST_F(StepFlow, AFileWithAByteOrderMarkIsReportedAndRead) {
+  ASSERT_TRUE(qztest::WriteFileBytes(step_, "\xEF\xBB\xBF" + flowtest::MakeStepFile("S")));
+  RecordingSink sink;
+  ASSERT_EQ(S_OK, Import(&sink));
+  EXPECT_EQ(L"Ann", sink.messages.at(0).text);
+  EXPECT_EQ(L"Source CAD", sink.messages.at(2).text);
+  EXPECT_TRUE(flowtest::TextsOf(sink, kError).empty());
+  int count = 0;
+  QK_PART_t* parts = nullptr;
+  ASSERT_EQ(0, ReceiveIntermediateFile(intermediate_.c_str(), &count, &parts));
+  EXPECT_EQ(1, count);
+  QK_ENTITY_delete(count, parts);
+  QK_MEMORY_free(parts);
 }
 
 TEST_F(StepFlow, ExportWithoutABodyPartWritesAll) {

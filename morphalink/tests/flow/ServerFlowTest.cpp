@@ -2,12 +2,14 @@
 // server in its own, STEP files and option files made here.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "StepSamples.h"
 #include "GUserText.h"
+#include "StepFiles.h"
 #include "StepShapes.h"
 #include "ServerClient.h"
 #include "ServerTexts.h"
@@ -270,6 +272,25 @@ TEST_F(ServerFlow, SharedGeometryStaysLinearThroughTheIntermediateFile) {
   ASSERT_TRUE(qztest::ReadFileBytes(out_, &text));
   EXPECT_EQ(1u, Count(text, "CLOSED_SHELL("));
   EXPECT_EQ(size_t(301), Count(text, "CARTESIAN_POINT("));
+}
+
+TEST_F(ServerFlow, ColoursAndMappedAssembliesKeepEveryEntityThroughTheServer) {
+  struct Case {
+    std::string file;
+    long bulk;
+  } cases[] = {{stepfiles::ColouredPart(), 0}, {stepfiles::MappedAssembly(), 1}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(qztest::WriteFileBytes(foreign_, c.file));
+    RecordingSink importing, exporting;
+    ASSERT_EQ(S_OK, Import(&importing));
+    ASSERT_EQ(S_OK, Export(&exporting, c.bulk));
+    EXPECT_TRUE(TextsOf(exporting, kError).empty());
+    std::string text;
+    ASSERT_TRUE(qztest::ReadFileBytes(out_, &text));
+    std::map<std::string, int> in = stepfiles::TypeCounts(c.file), out = stepfiles::TypeCounts(text);
+    EXPECT_EQ(in, out);
+    EXPECT_EQ(3, out["STYLED_ITEM"]);
+  }
 }
 
 TEST_F(ServerFlow, PathsNamingOneFileAreRefusedBeforeAnythingIsWritten) {

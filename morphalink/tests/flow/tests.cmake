@@ -14,7 +14,7 @@ qz_add_test(morphalink_flow_test
     ${CMAKE_CURRENT_LIST_DIR}/StepSamples.cpp
     ${CMAKE_CURRENT_LIST_DIR}/StepShapes.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../core/RecordingSink.cpp
-  LIBS morphalink_flow kqstep_p21 kqiges_core
+  LIBS morphalink_flow kqstep_p21 kqiges_core kqstep_test_files
   DEPENDS Quillbank)
 target_include_directories(morphalink_flow_test PRIVATE ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_CURRENT_LIST_DIR}/../core)
 
@@ -33,7 +33,7 @@ if(TARGET morphalink_test_client)
       ${CMAKE_CURRENT_LIST_DIR}/IgesFiles.cpp
       ${CMAKE_CURRENT_LIST_DIR}/StepSamples.cpp
       ${CMAKE_CURRENT_LIST_DIR}/StepShapes.cpp
-    LIBS morphalink_test_client kqstep_p21 wexley2
+    LIBS morphalink_test_client kqstep_p21 kqstep_test_files wexley2
     DEPENDS Morphalink Quillbank kqstep kqiges kqcatiav4 kqproe
     RESOURCE_LOCK morphalink_server ${QZ_PER_USER_STATE_LOCK})
   target_include_directories(morphalink_server_flow_test PRIVATE ${CMAKE_CURRENT_LIST_DIR})

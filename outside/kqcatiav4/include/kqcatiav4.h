@@ -33,7 +33,9 @@
 // part given with its body type, payload and shared blocks, each block
 // once; solids as SOLIDE with LmkCat_WriteSolidAsSOLIDE, else as VOLUME;
 // the fields author, model and version from LmkCat_SaveAuthor,
-// LmkCat_SaveModelName and LmkCat_SaveMinorVersion.
+// LmkCat_SaveModelName and LmkCat_SaveMinorVersion. A model the reader
+// would refuse (more than 100000 parts and blocks, or past 256 MiB) is not
+// written: KQCATIA_RESULT_failed.
 //
 // The options are static members of KQCATIA_Option and keep their values
 // for the life of the process; each getter fills its out-parameter with the
@@ -59,7 +61,7 @@
 enum {
   KQCATIA_RESULT_ok = 0,
   KQCATIA_RESULT_warning = 1,              // some parts were left out
-  KQCATIA_RESULT_failed = 2,               // not a container of this library, or nothing to write
+  KQCATIA_RESULT_failed = 2,               // not a container of this library, or nothing it can write
   KQCATIA_RESULT_cannot_open = 0x1000001,  // the file cannot be opened or created
   KQCATIA_RESULT_bad_part = 0x1000004,     // a tag names no live part
   KQCATIA_RESULT_ok_with_info = 0x1010001

@@ -165,6 +165,32 @@ TEST_F(KqCatia, AnyOtherFileGivesTheFailedCode) {
   EXPECT_FALSE(qztest::FileExists(dir_ / L"x.cat"));
 }
 
+TEST_F(KqCatia, AModelTheReaderWouldRefuseIsNotWritten) {
+  // One block and 100000 parts that refer to it: one item more than a
+  // container holds.
+  QK_SHARED_t block = 0;
+  ASSERT_EQ(0, QK_SHARED_create("shared", 6, &block));
+  std::vector<QK_BODY_t> made(100000);
+  for (QK_BODY_t& body : made)
+    ASSERT_EQ(0, QK_BODY_create_sharing(QK_BODY_type_solid, QK_CLASS_body, "s", 1, 1, &block, &body));
+  QK_SHARED_release(block);
+  std::vector<std::string> messages;
+  KQCATIA_CallbackStr callbacks;
+  callbacks.message = [](const char* text, void* c) { static_cast<std::vector<std::string>*>(c)->push_back(text); };
+  callbacks.context = &messages;
+  std::wstring out = dir_ / L"out.cat";
+  EXPECT_EQ(KQCATIA_RESULT_failed, KqCatiaApi(callbacks).Write(int(made.size()), made.data(), SPAIFile(out.c_str())));
+  EXPECT_FALSE(qztest::FileExists(out));
+  ASSERT_EQ(1u, messages.size());
+  EXPECT_EQ("the model cannot be written: too many blocks and parts", messages[0]);
+  // At the limit it is written and reads back.
+  ASSERT_EQ(KQCATIA_RESULT_ok, KqCatiaApi().Write(int(made.size()) - 1, made.data(), SPAIFile(out.c_str())));
+  QK_ENTITY_delete(int(made.size()), made.data());
+  Parts parts;
+  EXPECT_EQ(KQCATIA_RESULT_ok, KqCatiaApi().Read(SPAIFile(out.c_str()), &parts.count, &parts.tags));
+  EXPECT_EQ(99999, parts.count);
+}
+
 TEST_F(KqCatia, CallbacksOfTheRecordAndAZeroedHead) {
   struct Seen {
     std::vector<int> phases;

@@ -1,13 +1,24 @@
 // kqstep: the STEP translator library.
 //
 // KqStepApi reads an ISO 10303-21 file into kernel parts, one part per
-// top-level shape representation, and writes kernel parts that it made back
-// into an ISO 10303-21 file whose header carries the texts of the header
-// setters. What several shapes of a file reach goes into one block of the
-// kernel's shared data that their parts refer to, so reading, the
-// intermediate file and writing grow with the file, not with how much its
-// shapes share; a part still writes alone, with everything its shape
-// reaches. The options are static members of KQSTEP_OPTION; they keep their
+// top-level shape representation that makes a body (one that only places
+// others, as an assembly's does, makes none), and writes kernel parts that
+// it made back into an ISO 10303-21 file whose header carries the texts of
+// the header setters. What several shapes of a file reach goes into one
+// block of the kernel's shared data that their parts refer to, so reading,
+// the intermediate file and writing grow with the file, not with how much
+// its shapes share; a part still writes alone, with everything its shape
+// reaches. The data that makes no body (colours with their styles, layers,
+// the placements of an assembly with its mapped items, product structure)
+// goes into that block too and is written with the parts it refers to;
+// what a write cannot carry whole because a part it needs is not written
+// is left out. Presentation (styled items and what they reach, layers) is
+// carried only while attribute transfer is on, each way
+// (KQSTEP_SetStepToKqAttribTransfOpt, KQSTEP_SetKqToStepAttribTransfOpt),
+// and context-dependent placements are written only while
+// KQSTEP_SetWriteAssemAsContextDepShpRep is on. Whatever is left out gives
+// KQSTEP_RESULT_warning and a message. A UTF-8 byte order mark may start a
+// file. The options are static members of KQSTEP_OPTION; they keep their
 // values for the life of the process.
 //
 // While a test switches the translators' journal on, every call is recorded
@@ -30,7 +41,7 @@
 // Result codes of Read and Write.
 enum {
   KQSTEP_RESULT_ok = 0,
-  KQSTEP_RESULT_warning = 1,              // some parts were left out
+  KQSTEP_RESULT_warning = 1,              // some parts or data were left out
   KQSTEP_RESULT_failed = 2,               // not a readable exchange structure; nothing written
   KQSTEP_RESULT_cannot_open = 0x1000001,  // the file cannot be opened or created
   KQSTEP_RESULT_no_shapes = 0x1000003,    // the file holds no shape representation

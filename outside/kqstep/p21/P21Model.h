@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -101,7 +102,12 @@ std::string WriteFileText(const Header& header, const std::string& instancesText
 // Names every instance references, in order of appearance.
 void CollectReferences(const Instance& instance, std::vector<uint64_t>& refs);
 
-// The record type that ends in "SHAPE_REPRESENTATION", or empty.
+// Whether a record type is one of a shape representation: it ends in
+// "SHAPE_REPRESENTATION" and is not the relationship that places one in an
+// assembly (CONTEXT_DEPENDENT_SHAPE_REPRESENTATION).
+bool IsShapeRepresentationType(std::string_view type);
+// The first record type of the instance that is a shape representation's,
+// or empty.
 std::string RepresentationTypeOf(const Instance& instance);
 // The name attribute of a simple instance, or empty.
 std::string RepresentationNameOf(const Instance& instance);
@@ -181,14 +187,42 @@ constexpr uint32_t kReachedByMany = 0xFFFFFFFEu;
 std::vector<uint32_t> LabelReach(const InstanceTable& table, const std::vector<size_t>& roots,
                                  std::vector<char>* rootShares = nullptr);
 
-// A top-level shape representation is an instance whose type ends in
-// "SHAPE_REPRESENTATION" that no other such representation reaches.
-// Their positions, in file order.
+// Whether a record of the instance (its text as the table holds it) has a
+// type for which `match` holds.
+bool AnyRecordType(std::string_view text, const std::function<bool(std::string_view)>& match);
+
+// A shape representation makes a body unless it only places others: every
+// instance it refers to is a placement, a mapped item or a representation
+// context (an assembly's representation, or a part's that only gives its
+// origin).
+bool MakesBody(const InstanceTable& table, size_t representation);
+
+// A top-level shape representation is one that makes a body and that no
+// other such representation reaches. Their positions, in file order.
 std::vector<size_t> TopLevelRepresentations(const InstanceTable& table);
+
+// For each instance marked in `within`, whether it refers, directly or
+// through other marked instances, to an instance outside `within` for which
+// `hit(name, position)` holds (position npos for a name the table lacks).
+// Time and memory linear in the instances and their references.
+std::vector<char> ReachesOutside(const InstanceTable& table, const std::vector<char>& within,
+                                 const std::function<bool(uint64_t, size_t)>& hit);
+
+// Data that makes no body (colours and the styles that give them, the
+// placements of an assembly, product structure) is carried by the anchors
+// among it: the instances that refer, directly or through such data, to an
+// instance outside it (a shape's), those that nothing of it refers to, and
+// those in cycles that no other anchor reaches. The rest of it is carried as
+// far as an anchor reaches it. `data` marks it; the anchors are marked in
+// the result.
+std::vector<char> Anchors(const InstanceTable& table, const std::vector<char>& data);
 
 // The shapes without copies: for each root (a top-level representation) the
 // instances it alone reaches, and the instances that several roots reach,
-// each listed once, all in file order.
+// each listed once, all in file order. Beside them the data that makes no
+// body, as far as its anchors carry it: not the shapes of `leftOut` roots
+// (representations a read does not admit), nor what refers to them, nor the
+// anchors for which `refuse` holds (counted in `refused`).
 struct ShapePartition {
   struct Part {
     size_t representation;  // position of the root
@@ -197,8 +231,26 @@ struct ShapePartition {
   };
   std::vector<Part> parts;  // in the order of the roots
   std::vector<size_t> shared;
+  std::vector<size_t> attached;  // closed under references with the shapes
+  size_t refused = 0;
 };
-ShapePartition PartitionShapes(const InstanceTable& table, const std::vector<size_t>& roots);
+ShapePartition PartitionShapes(const InstanceTable& table, const std::vector<size_t>& roots,
+                               const std::vector<size_t>& leftOut = {},
+                               const std::function<bool(size_t)>& refuse = nullptr);
+
+// What a write carries of a block's data that makes no body (positions
+// `first` on; the block's shared shape instances come before): the closure
+// of every anchor whose references all end in instances already written
+// (`written(name, position)`, position npos for a name the block lacks) and
+// for which `refuse` does not hold, in block order. An anchor that reaches a
+// written instance and is not carried is counted in `leftOut`.
+struct AttachedChoice {
+  std::vector<size_t> carried;
+  size_t leftOut = 0;
+};
+AttachedChoice ChooseAttached(const InstanceTable& block, size_t first,
+                              const std::function<bool(uint64_t, size_t)>& written,
+                              const std::function<bool(size_t)>& refuse = nullptr);
 
 // A shape of the file: the instances reachable from one top-level shape
 // representation, renumbered from 1 with the representation as #1.

@@ -33,9 +33,7 @@ class TableWriter {
   // shape representation (the first whose type ends so).
   bool RecordType(const std::string& type) {
     Put(type);
-    static const char tail[] = "SHAPE_REPRESENTATION";
-    const size_t n = sizeof tail - 1;
-    if (representation_ || type.size() < n || type.compare(type.size() - n, n, tail) != 0) return false;
+    if (representation_ || !IsShapeRepresentationType(type)) return false;
     representation_ = true;
     type_ = type;
     return true;
@@ -102,6 +100,16 @@ class Lexer {
   size_t line() const { return tokenLine_; }
   // Bytes read up to the end of the last token.
   size_t offset() const { return total_ - len_ + pos_; }
+
+  // A UTF-8 byte order mark, which some writers put before the text.
+  void SkipByteOrderMark() {
+    static const unsigned char kMark[] = {0xEF, 0xBB, 0xBF};
+    if (Peek() != kMark[0]) return;
+    for (unsigned char b : kMark) {
+      if (Peek() != b) throw Failure(Status::Syntax, "malformed byte order mark");
+      Get();
+    }
+  }
 
   Token Next() {
     SkipSpace();
@@ -300,6 +308,7 @@ class Parser {
   // name as the current token.
   template <typename ReadOne>
   void File(Header& header, ReadOne readOne) {
+    lex_.SkipByteOrderMark();
     Advance();
     ExpectKeyword("ISO-10303-21");
     Expect(Tok::Semicolon);

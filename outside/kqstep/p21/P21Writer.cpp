@@ -246,11 +246,6 @@ std::string WriteFileText(const Header& h, const std::string& instancesText) {
 
 namespace {
 
-bool EndsWith(const std::string& s, const char* tail) {
-  size_t n = std::char_traits<char>::length(tail);
-  return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
-}
-
 void Renumber(Value& v, const std::unordered_map<uint64_t, uint64_t>& map) {
   if (v.kind == Value::Kind::Ref) {
     auto it = map.find(v.ref);
@@ -267,9 +262,15 @@ void Renumber(Instance& inst, const std::unordered_map<uint64_t, uint64_t>& map)
 
 }  // namespace
 
+bool IsShapeRepresentationType(std::string_view type) {
+  const std::string_view tail = "SHAPE_REPRESENTATION";
+  return type.size() >= tail.size() && type.substr(type.size() - tail.size()) == tail &&
+         type != "CONTEXT_DEPENDENT_SHAPE_REPRESENTATION";
+}
+
 std::string RepresentationTypeOf(const Instance& instance) {
   for (const Record& r : instance.records)
-    if (EndsWith(r.type, "SHAPE_REPRESENTATION")) return r.type;
+    if (IsShapeRepresentationType(r.type)) return r.type;
   return std::string();
 }
 

@@ -24,12 +24,15 @@ namespace {
 
 const char kLibrary[] = "kqstep";
 // A part's payload: the instances only its shape reaches, after a line that
-// names its representation; the instances that several shapes of one read
-// reach are a block of shared data that each of those parts refers to.
-// Payloads of the first version hold a whole shape, its representation #1.
+// names its representation. A read's block of shared data holds the
+// instances that several of its shapes reach (their number on its first
+// line), then the data that makes no body; every part of the read refers to
+// it. Payloads of the first version hold a whole shape, its representation
+// #1; blocks of the first version hold shape instances alone.
 const char kPayloadMagic[] = "KQSTEP-SHAPE 2 #";
 const char kPayloadMagicV1[] = "KQSTEP-SHAPE 1\n";
-const char kSharedMagic[] = "KQSTEP-SHARED 1\n";
+const char kSharedMagic[] = "KQSTEP-SHARED 2 ";
+const char kSharedMagicV1[] = "KQSTEP-SHARED 1\n";
 
 void JournalLine(const std::string& entry) { KqJournal_Record(kLibrary, entry.c_str()); }
 using kqsupport::DeleteParts;
@@ -130,6 +133,44 @@ const ShapeKind* KindOf(const std::string& representation) {
   return nullptr;
 }
 
+// Data that makes no body that an option governs, by record type: the
+// presentation (colours with their styles, layers, visibility) by attribute
+// transfer, each way; placements that depend on their assembly's context by
+// the assembly option of a write. Such data is left out, and said to be,
+// when its option is off.
+struct AttachedGroup {
+  const char* type;
+  bool Options::*read;   // null: always read
+  bool Options::*write;
+};
+const AttachedGroup kAttachedGroups[] = {
+    {"STYLED_ITEM", &Options::stepToKqAttrib, &Options::kqToStepAttrib},
+    {"OVER_RIDING_STYLED_ITEM", &Options::stepToKqAttrib, &Options::kqToStepAttrib},
+    {"CONTEXT_DEPENDENT_OVER_RIDING_STYLED_ITEM", &Options::stepToKqAttrib, &Options::kqToStepAttrib},
+    {"MECHANICAL_DESIGN_GEOMETRIC_PRESENTATION_REPRESENTATION", &Options::stepToKqAttrib, &Options::kqToStepAttrib},
+    {"DRAUGHTING_MODEL", &Options::stepToKqAttrib, &Options::kqToStepAttrib},
+    {"PRESENTATION_LAYER_ASSIGNMENT", &Options::stepToKqAttrib, &Options::kqToStepAttrib},
+    {"INVISIBILITY", &Options::stepToKqAttrib, &Options::kqToStepAttrib},
+    {"CONTEXT_DEPENDENT_SHAPE_REPRESENTATION", nullptr, &Options::assemAsContextDep},
+    {"REPRESENTATION_RELATIONSHIP_WITH_TRANSFORMATION", nullptr, &Options::assemAsContextDep},
+};
+
+// Whether the options in force refuse an anchor of such data (its text).
+bool Refused(std::string_view text, bool Options::*AttachedGroup::*direction) {
+  const Options& options = TheOptions();
+  return p21::AnyRecordType(text, [&](std::string_view type) {
+    for (const AttachedGroup& g : kAttachedGroups)
+      if (type == g.type && g.*direction && !(options.*(g.*direction))) return true;
+    return false;
+  });
+}
+
+void PostLeftOut(KqTranslatorBase& translator, size_t count) {
+  if (count)
+    translator.GetMessageHandler(false).Post(
+        ("left out: " + std::to_string(count) + " item(s) of data that makes no body").c_str());
+}
+
 std::string FileNameOf(const wchar_t* path) {
   const wchar_t* name = path;
   for (const wchar_t* p = path; *p; ++p)
@@ -145,10 +186,15 @@ std::string InstancesText(const std::string& head, const p21::InstanceTable& tab
 }
 
 // Makes the parts of a read in the kernel: one per root, which refers to the
-// read's shared data when it reaches some. false when the kernel refuses.
-bool MakeParts(const p21::InstanceTable& table, const std::vector<size_t>& roots, const std::vector<int>& bodyTypes,
-               std::vector<QK_PART_t>& made) {
-  p21::ShapePartition partition = p21::PartitionShapes(table, roots);
+// read's shared data when it reaches some of it or when the read carries
+// data that makes no body (any part may take some of that). The shapes of
+// `leftOut` are not carried, nor data the options refuse (counted in
+// *refused). false when the kernel refuses.
+bool MakeParts(const p21::InstanceTable& table, const std::vector<size_t>& roots, const std::vector<size_t>& leftOut,
+               const std::vector<int>& bodyTypes, std::vector<QK_PART_t>& made, size_t* refused) {
+  p21::ShapePartition partition = p21::PartitionShapes(
+      table, roots, leftOut, [&](size_t k) { return Refused(table.Text(k), &AttachedGroup::read); });
+  *refused = partition.refused;
   // The read's hold on its shared data, given up on every way out: the
   // parts that refer to it keep it.
   struct SharedHold {
@@ -158,8 +204,10 @@ bool MakeParts(const p21::InstanceTable& table, const std::vector<size_t>& roots
     }
   } hold;
   QK_SHARED_t& shared = hold.tag;
-  if (!partition.shared.empty()) {
-    std::string text = InstancesText(kSharedMagic, table, partition.shared);
+  if (!partition.shared.empty() || !partition.attached.empty()) {
+    std::string head = kSharedMagic + std::to_string(partition.shared.size()) + "\n";
+    std::string text = InstancesText(head, table, partition.shared);
+    for (size_t k : partition.attached) text.append(table.Text(k));
     if (text.size() > INT_MAX || QK_SHARED_create(text.data(), static_cast<int>(text.size()), &shared) != 0)
       return false;
   }
@@ -168,7 +216,7 @@ bool MakeParts(const p21::InstanceTable& table, const std::vector<size_t>& roots
     const p21::ShapePartition::Part& part = partition.parts[r];
     std::string head = kPayloadMagic + std::to_string(table.Id(part.representation)) + "\n";
     std::string payload = InstancesText(head, table, part.own);
-    int n = part.shares ? 1 : 0;
+    int n = part.shares || !partition.attached.empty() ? 1 : 0;
     QK_BODY_t body = 0;
     ok = payload.size() <= INT_MAX &&
          QK_BODY_create_sharing(bodyTypes[r], QK_CLASS_body, payload.data(), static_cast<int>(payload.size()), n,
@@ -193,6 +241,8 @@ bool StartsWith(const std::vector<char>& bytes, const char* text) {
 
 // Gathers the data section of a write. Parts of one read share their shared
 // data, which goes out once; each part brings only what its shape reaches.
+// The data that makes no body goes out at the end, as far as the parts
+// written carry it.
 class StepDataWriter {
  public:
   // Appends the data section's instances to out.
@@ -211,10 +261,7 @@ class StepDataWriter {
       head = sizeof kPayloadMagicV1 - 1;
     } else if (StartsWith(payload, kPayloadMagic)) {
       head = sizeof kPayloadMagic - 1;
-      rep = 0;
-      while (head < payload.size() && payload[head] >= '0' && payload[head] <= '9' && rep < UINT64_MAX / 10)
-        rep = rep * 10 + uint64_t(payload[head++] - '0');
-      if (head >= payload.size() || payload[head++] != '\n' || rep == 0) return false;
+      if (!ReadNumber(payload, head, &rep) || rep == 0) return false;
     } else {
       return false;
     }
@@ -226,13 +273,19 @@ class StepDataWriter {
     if (QK_BODY_ask_shared(part, nullptr, 0, &nShared) != 0 || nShared < 0) return false;
     std::vector<QK_SHARED_t> tags(static_cast<size_t>(nShared));
     if (nShared > 0 && QK_BODY_ask_shared(part, tags.data(), nShared, &nShared) != 0) return false;
-    std::vector<const p21::InstanceTable*> blocks;
+    std::vector<const Block*> blocks;
     for (QK_SHARED_t tag : tags) {
-      const p21::InstanceTable* block = SharedBlock(tag);
+      const Block* block = SharedBlock(tag);
       if (!block) return false;
       blocks.push_back(block);
     }
     Namespace& ns = namespaces_[tags.empty() ? part : tags.front()];
+    for (const Block* block : blocks) {
+      std::vector<char>& state = ns.sharedState[block];
+      if (!state.empty() || block->table.size() == 0) continue;
+      state.assign(block->table.size(), 0);
+      ns.blocks.push_back(block);
+    }
 
     // The shape's closure: what it owns, and what of the shared data no part
     // of its read has brought yet.
@@ -250,14 +303,13 @@ class StepDataWriter {
         ownReached[at] = 1;
       } else {
         size_t b = 0;
-        while (b < blocks.size() && (at = blocks[b]->Find(id)) == p21::InstanceTable::npos) ++b;
+        while (b < blocks.size() && (at = blocks[b]->table.Find(id)) == p21::InstanceTable::npos) ++b;
         if (b == blocks.size()) {
           resolved = false;
           break;
         }
-        in = blocks[b];
-        std::vector<char>& state = ns.sharedState[in];
-        if (state.empty()) state.assign(in->size(), 0);
+        in = &blocks[b]->table;
+        std::vector<char>& state = ns.sharedState[blocks[b]];
         if (state[at]) continue;  // out already, or reached by this part
         state[at] = 2;
         sharedReached.emplace_back(b, at);
@@ -276,41 +328,103 @@ class StepDataWriter {
       if (ownReached[k]) emitted.emplace_back(&own, k);
     for (const auto& r : sharedReached) {
       ns.sharedState[blocks[r.first]][r.second] = 1;
-      emitted.emplace_back(blocks[r.first], r.second);
+      emitted.emplace_back(&blocks[r.first]->table, r.second);
     }
-    for (const auto& e : emitted) ns.names[e.first->Id(e.second)] = ++next_;
-    for (const auto& e : emitted) p21::WriteRenamed(e.first->Text(e.second), ns.names, out_);
+    Emit(ns, emitted);
     return true;
   }
 
+  // Appends what the parts added carry of their reads' data that makes no
+  // body; the number of its anchors left out (see p21::ChooseAttached).
+  size_t Finish() {
+    size_t leftOut = 0;
+    for (auto& n : namespaces_) {
+      Namespace& ns = n.second;
+      for (const Block* b : ns.blocks) {
+        const Block& block = *b;
+        std::vector<char>& state = ns.sharedState[b];
+        if (block.first == block.table.size()) continue;
+        p21::AttachedChoice choice = p21::ChooseAttached(
+            block.table, block.first,
+            [&](uint64_t name, size_t at) {
+              return at == p21::InstanceTable::npos ? ns.names.count(name) != 0 : state[at] == 1;
+            },
+            [&](size_t k) { return Refused(block.table.Text(k), &AttachedGroup::write); });
+        leftOut += choice.leftOut;
+        std::vector<std::pair<const p21::InstanceTable*, size_t>> emitted;
+        for (size_t k : choice.carried) {
+          if (state[k]) continue;
+          state[k] = 1;
+          emitted.emplace_back(&block.table, k);
+        }
+        Emit(ns, emitted);
+      }
+    }
+    return leftOut;
+  }
+
  private:
+  // A block of shared data: its instances, the shape instances first.
+  struct Block {
+    p21::InstanceTable table;
+    size_t first = 0;  // where the data that makes no body starts
+  };
   // One read's data as written so far: new names, and which shared
-  // instances are out (1) or reached by the part being added (2).
+  // instances are out (1) or reached by the part being added (2); its
+  // blocks in the order the parts named them.
   struct Namespace {
     std::unordered_map<uint64_t, uint64_t> names;
-    std::map<const p21::InstanceTable*, std::vector<char>> sharedState;
+    std::map<const Block*, std::vector<char>> sharedState;
+    std::vector<const Block*> blocks;
   };
 
+  static bool ReadNumber(const std::vector<char>& bytes, size_t& at, uint64_t* value) {
+    uint64_t n = 0;
+    size_t begin = at;
+    while (at < bytes.size() && bytes[at] >= '0' && bytes[at] <= '9' && n < UINT64_MAX / 10)
+      n = n * 10 + uint64_t(bytes[at++] - '0');
+    if (at == begin || at >= bytes.size() || bytes[at++] != '\n') return false;
+    *value = n;
+    return true;
+  }
+
+  void Emit(Namespace& ns, const std::vector<std::pair<const p21::InstanceTable*, size_t>>& emitted) {
+    for (const auto& e : emitted) ns.names[e.first->Id(e.second)] = ++next_;
+    for (const auto& e : emitted) p21::WriteRenamed(e.first->Text(e.second), ns.names, out_);
+  }
+
   // A block of shared data, parsed on first use; null when it is not ours.
-  const p21::InstanceTable* SharedBlock(QK_SHARED_t tag) {
+  const Block* SharedBlock(QK_SHARED_t tag) {
     auto it = blocks_.find(tag);
     if (it != blocks_.end()) return it->second.get();
-    std::unique_ptr<p21::InstanceTable> block;
+    std::unique_ptr<Block> block;
     int size = 0;
     if (QK_SHARED_ask_data(tag, nullptr, 0, &size) == 0 && size >= 0) {
       std::vector<char> bytes(static_cast<size_t>(size));
-      if ((size == 0 || QK_SHARED_ask_data(tag, bytes.data(), size, &size) == 0) && StartsWith(bytes, kSharedMagic)) {
-        block.reset(new p21::InstanceTable);
-        if (!ParseBlock(bytes, sizeof kSharedMagic - 1, *block)) block.reset();
+      if (size == 0 || QK_SHARED_ask_data(tag, bytes.data(), size, &size) == 0) {
+        size_t head = 0;
+        uint64_t shapes = 0;
+        bool v1 = StartsWith(bytes, kSharedMagicV1), ours = v1;  // shape instances alone
+        if (v1) {
+          head = sizeof kSharedMagicV1 - 1;
+        } else if (StartsWith(bytes, kSharedMagic)) {
+          head = sizeof kSharedMagic - 1;
+          ours = ReadNumber(bytes, head, &shapes);
+        }
+        block.reset(new Block);
+        if (ours && ParseBlock(bytes, head, block->table) && (v1 || shapes <= block->table.size()))
+          block->first = v1 ? block->table.size() : static_cast<size_t>(shapes);
+        else
+          block.reset();
       }
     }
-    const p21::InstanceTable* result = block.get();
+    const Block* result = block.get();
     blocks_[tag] = std::move(block);
     return result;
   }
 
   std::string& out_;
-  std::map<QK_SHARED_t, std::unique_ptr<p21::InstanceTable>> blocks_;
+  std::map<QK_SHARED_t, std::unique_ptr<Block>> blocks_;
   std::map<int, Namespace> namespaces_;
   uint64_t next_ = 0;
 };
@@ -361,21 +475,21 @@ int KqStepApi::Read(const SPAIFile& file, int* count, QK_PART_t** parts) {
         std::vector<size_t> shapes = p21::TopLevelRepresentations(table);
         found = shapes.size();
         const Options& options = TheOptions();
-        bool leftOut = false;
-        std::vector<size_t> roots;
+        std::vector<size_t> roots, leftOut;
         std::vector<int> bodyTypes;
         for (size_t shape : shapes) {
           const ShapeKind* kind = KindOf(table.RepresentationType(shape));
           if (kind && !(options.*(kind->readOption))) {
-            leftOut = true;
+            leftOut.push_back(shape);
             continue;
           }
           roots.push_back(shape);
           bodyTypes.push_back(kind ? kind->bodyType : QK_BODY_type_general);
         }
         bool madeAll = false;
+        size_t refused = 0;
         try {
-          madeAll = MakeParts(table, roots, bodyTypes, made);
+          madeAll = MakeParts(table, roots, leftOut, bodyTypes, made, &refused);
         } catch (...) {
           DeleteParts(made);  // nothing of a read that did not end is left in the kernel
           throw;
@@ -384,7 +498,8 @@ int KqStepApi::Read(const SPAIFile& file, int* count, QK_PART_t** parts) {
           code = KQSTEP_RESULT_failed;
         } else if (shapes.empty()) {
           code = KQSTEP_RESULT_no_shapes;
-        } else if (leftOut) {
+        } else if (!leftOut.empty() || refused) {
+          PostLeftOut(*this, refused);
           code = KQSTEP_RESULT_warning;
         }
       }
@@ -410,6 +525,7 @@ int KqStepApi::Write(int count, const QK_PART_t* parts, const SPAIFile& file) {
     m_callback(&status);
   }
   int written = 0, skipped = 0;
+  size_t leftOut = 0;
   p21::Header header;
   std::string data;
   if (count <= 0 || !parts || !path || !*path) {
@@ -433,6 +549,8 @@ int KqStepApi::Write(int count, const QK_PART_t* parts, const SPAIFile& file) {
         ++skipped;  // a part that this translator did not make
     }
     if (written == 0) code = KQSTEP_RESULT_failed;
+    leftOut = written ? writer.Finish() : 0;
+    PostLeftOut(*this, leftOut);
   }
   if (code == KQSTEP_RESULT_ok) {
     const Options& options = TheOptions();
@@ -451,7 +569,7 @@ int KqStepApi::Write(int count, const QK_PART_t* parts, const SPAIFile& file) {
     data = std::string();
     if (qzio::WriteWholeFile(path, text) != qzio::FileWrite::Ok) {
       code = KQSTEP_RESULT_cannot_open;
-    } else if (skipped) {
+    } else if (skipped || leftOut) {
       code = KQSTEP_RESULT_warning;
     }
   }

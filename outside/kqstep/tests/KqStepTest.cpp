@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
 #include "KqJournalLines.h"
 #include "P21Model.h"
 #include "KernelParts.h"
+#include "StepFiles.h"
 #include "testkit.h"
 
 namespace {
@@ -57,6 +59,20 @@ p21::File ReadBack(const std::wstring& path) {
 }
 
 using kqtest::Parts;
+using Counts = std::map<std::string, int>;
+
+Counts WrittenCounts(const std::wstring& path) {
+  std::string text;
+  EXPECT_TRUE(qztest::ReadFileBytes(path, &text));
+  return stepfiles::TypeCounts(text);
+}
+
+// The counts of the types named, 0 for those missing.
+Counts Of(const Counts& counts, const std::vector<std::string>& types) {
+  Counts some;
+  for (const std::string& t : types) some[t] = counts.count(t) ? counts.at(t) : 0;
+  return some;
+}
 
 std::vector<KQSTEP_Status> g_status;
 void RecordStatus(KQSTEP_Status* status) { g_status.push_back(*status); }
@@ -268,4 +284,126 @@ TEST_F(KqStep, SharedGeometryIsKeptOnceAndEachPartStillWritesAlone) {
   parts.Free();
   again.Free();
   EXPECT_EQ(sharedBefore, QK_SESSION_ask_n_shared());
+}
+
+TEST_F(KqStep, ColoursAndMappedAssembliesRoundTripWhole) {
+  KQSTEP_OPTION::KQSTEP_SetStepToKqAttribTransfOpt(true);
+  KQSTEP_OPTION::KQSTEP_SetKqToStepAttribTransfOpt(true);
+  struct Case {
+    const char* what;
+    std::string file;
+    int parts;
+  } cases[] = {{"a coloured part", stepfiles::ColouredPart(), 1},
+               {"an assembly of mapped items", stepfiles::MappedAssembly(), 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(qztest::WriteFileBytes(input_, c.file));
+    KqStepApi api;
+    Parts parts;
+    ASSERT_EQ(KQSTEP_RESULT_ok, api.Read(SPAIFile(input_.c_str()), &parts.count, &parts.tags));
+    ASSERT_EQ(c.parts, parts.count);
+    std::wstring out = dir_ / L"out.stp";
+    ASSERT_EQ(KQSTEP_RESULT_ok, api.Write(parts.count, parts.tags, SPAIFile(out.c_str())));
+    Counts in = stepfiles::TypeCounts(c.file);
+    ASSERT_GT(in["STYLED_ITEM"], 0);
+    EXPECT_EQ(in, WrittenCounts(out));  // every entity type, colours and placements too
+    // Read and written again: the same data section.
+    Parts again;
+    ASSERT_EQ(KQSTEP_RESULT_ok, api.Read(SPAIFile(out.c_str()), &again.count, &again.tags));
+    std::wstring out2 = dir_ / L"out2.stp";
+    ASSERT_EQ(KQSTEP_RESULT_ok, api.Write(again.count, again.tags, SPAIFile(out2.c_str())));
+    std::string first, second;
+    ASSERT_TRUE(qztest::ReadFileBytes(out, &first));
+    ASSERT_TRUE(qztest::ReadFileBytes(out2, &second));
+    EXPECT_EQ(first.substr(first.find("DATA;")), second.substr(second.find("DATA;")));
+  }
+}
+
+TEST_F(KqStep, APartOfAnAssemblyWrittenAloneTakesWhatPlacesItAndSaysWhatItLeavesOut) {
+  KQSTEP_OPTION::KQSTEP_SetStepToKqAttribTransfOpt(true);
+  KQSTEP_OPTION::KQSTEP_SetKqToStepAttribTransfOpt(true);
+  ASSERT_TRUE(qztest::WriteFileBytes(input_, stepfiles::MappedAssembly()));
+  KqStepApi api;
+  Parts parts;
+  ASSERT_EQ(KQSTEP_RESULT_ok, api.Read(SPAIFile(input_.c_str()), &parts.count, &parts.tags));
+  ASSERT_EQ(2, parts.count);
+  std::wstring out = dir_ / L"bolt.stp";
+  // The sub-assembly and the top need the plate too: left out, and said.
+  EXPECT_EQ(KQSTEP_RESULT_warning, api.Write(1, &parts.tags[0], SPAIFile(out.c_str())));
+  const std::vector<std::string> types = {"MANIFOLD_SOLID_BREP", "ADVANCED_FACE", "STYLED_ITEM", "COLOUR_RGB",
+                                          "MAPPED_ITEM", "REPRESENTATION_MAP", "SHAPE_REPRESENTATION",
+                                          "NEXT_ASSEMBLY_USAGE_OCCURRENCE"};
+  EXPECT_EQ((Counts{{"MANIFOLD_SOLID_BREP", 1}, {"ADVANCED_FACE", 6}, {"STYLED_ITEM", 2}, {"COLOUR_RGB", 2},
+                    {"MAPPED_ITEM", 1}, {"REPRESENTATION_MAP", 1}, {"SHAPE_REPRESENTATION", 0},
+                    {"NEXT_ASSEMBLY_USAGE_OCCURRENCE", 4}}),
+            Of(WrittenCounts(out), types));
+  EXPECT_EQ(KQSTEP_RESULT_ok, api.Write(2, parts.tags, SPAIFile(out.c_str())));
+  EXPECT_EQ(Of(stepfiles::TypeCounts(stepfiles::MappedAssembly()), types), Of(WrittenCounts(out), types));
+}
+
+TEST_F(KqStep, DataAnOptionDoesNotCarryIsLeftOutWithAWarning) {
+  const std::string contextDependent =
+      "ISO-10303-21;\nHEADER;\nFILE_DESCRIPTION((''),'2;1');\nFILE_NAME('a.stp','',(''),(''),'','','');\n"
+      "FILE_SCHEMA(('CONFIG_CONTROL_DESIGN'));\nENDSEC;\nDATA;\n"
+      "#1=REPRESENTATION_CONTEXT('','3D');\n#2=AXIS2_PLACEMENT_3D('',$,$,$);\n#3=AXIS2_PLACEMENT_3D('',$,$,$);\n"
+      "#4=CARTESIAN_POINT('',(0.,0.,0.));\n#5=MANIFOLD_SOLID_BREP('',#4);\n"
+      "#6=ADVANCED_BREP_SHAPE_REPRESENTATION('part',(#2,#5),#1);\n#7=SHAPE_REPRESENTATION('assembly',(#3),#1);\n"
+      "#8=ITEM_DEFINED_TRANSFORMATION('','',#2,#3);\n"
+      "#9=(REPRESENTATION_RELATIONSHIP('','',#6,#7)REPRESENTATION_RELATIONSHIP_WITH_TRANSFORMATION(#8)"
+      "SHAPE_REPRESENTATION_RELATIONSHIP());\n"
+      "#10=CONTEXT_DEPENDENT_SHAPE_REPRESENTATION(#9,#11);\n#11=PRODUCT_DEFINITION_SHAPE('','',$);\n"
+      "ENDSEC;\nEND-ISO-10303-21;\n";
+  struct Case {
+    const char* what;
+    std::string file;
+    bool readAttributes, writeAttributes, contextDependent;
+    int read, write;
+    Counts written;
+  } cases[] = {
+      {"colours not read", stepfiles::ColouredPart(), false, true, true, KQSTEP_RESULT_warning, KQSTEP_RESULT_ok,
+       {{"STYLED_ITEM", 0}, {"COLOUR_RGB", 0}, {"PRESENTATION_LAYER_ASSIGNMENT", 0}, {"MANIFOLD_SOLID_BREP", 1},
+        {"ADVANCED_FACE", 6}, {"CONTEXT_DEPENDENT_SHAPE_REPRESENTATION", 0}}},
+      {"colours not written", stepfiles::ColouredPart(), true, false, true, KQSTEP_RESULT_ok, KQSTEP_RESULT_warning,
+       {{"STYLED_ITEM", 0}, {"COLOUR_RGB", 0}, {"PRESENTATION_LAYER_ASSIGNMENT", 0}, {"MANIFOLD_SOLID_BREP", 1},
+        {"ADVANCED_FACE", 6}, {"CONTEXT_DEPENDENT_SHAPE_REPRESENTATION", 0}}},
+      {"context-dependent placements not written", contextDependent, true, true, false, KQSTEP_RESULT_ok,
+       KQSTEP_RESULT_warning,
+       {{"STYLED_ITEM", 0}, {"COLOUR_RGB", 0}, {"PRESENTATION_LAYER_ASSIGNMENT", 0}, {"MANIFOLD_SOLID_BREP", 1},
+        {"ADVANCED_FACE", 0}, {"CONTEXT_DEPENDENT_SHAPE_REPRESENTATION", 0}}},
+      {"context-dependent placements written", contextDependent, false, false, true, KQSTEP_RESULT_ok,
+       KQSTEP_RESULT_ok,
+       {{"STYLED_ITEM", 0}, {"COLOUR_RGB", 0}, {"PRESENTATION_LAYER_ASSIGNMENT", 0}, {"MANIFOLD_SOLID_BREP", 1},
+        {"ADVANCED_FACE", 0}, {"CONTEXT_DEPENDENT_SHAPE_REPRESENTATION", 1}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    KQSTEP_OPTION::KQSTEP_SetStepToKqAttribTransfOpt(c.readAttributes);
+    KQSTEP_OPTION::KQSTEP_SetKqToStepAttribTransfOpt(c.writeAttributes);
+    KQSTEP_OPTION::KQSTEP_SetWriteAssemAsContextDepShpRep(c.contextDependent);
+    ASSERT_TRUE(qztest::WriteFileBytes(input_, c.file));
+    KqStepApi api;
+    api.GetMessageHandler(true).Clear();
+    Parts parts;
+    EXPECT_EQ(c.read, api.Read(SPAIFile(input_.c_str()), &parts.count, &parts.tags));
+    ASSERT_EQ(1, parts.count);
+    std::wstring out = dir_ / L"out.stp";
+    EXPECT_EQ(c.write, api.Write(parts.count, parts.tags, SPAIFile(out.c_str())));
+    Counts written = WrittenCounts(out);
+    std::vector<std::string> types;
+    for (const auto& t : c.written) types.push_back(t.first);
+    EXPECT_EQ(c.written, Of(written, types));
+    // What was left out is said.
+    bool said = false;
+    for (int i = 0; i < api.GetMessageHandler(false).GetCount(); ++i)
+      said = said || std::string(api.GetMessageHandler(false).GetMessageText(i)).find("left out") == 0;
+    EXPECT_EQ(c.read != KQSTEP_RESULT_ok || c.write != KQSTEP_RESULT_ok, said);
+  }
+}
+
+TEST_F(KqStep, AFileThatStartsWithAByteOrderMarkReads) {
+  ASSERT_TRUE(qztest::WriteFileBytes(input_, "\xEF\xBB\xBF" + std::string(kTwoSolidsAndASheet)));
+  KqStepApi api;
+  Parts parts;
+  EXPECT_EQ(KQSTEP_RESULT_ok, api.Read(SPAIFile(input_.c_str()), &parts.count, &parts.tags));
+  EXPECT_EQ(3, parts.count);
 }

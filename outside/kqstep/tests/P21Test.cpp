@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <string_view>
 
 #include "MallocSeam.h"
 
@@ -151,6 +153,26 @@ TEST(P21Text, DecodingOfControlDirectives) {
   }
 }
 
+TEST(P21Read, AByteOrderMarkMayStartTheFile) {
+  const std::string mark = "\xEF\xBB\xBF";
+  const std::string plain = WriteFileText(Parse(kSample));
+  for (const std::string& text : {mark + kSample, mark + "\n" + kSample}) {
+    EXPECT_EQ(plain, WriteFileText(Parse(text)));
+    TrickleSource bytes(text);
+    Header header;
+    InstanceTable table;
+    EXPECT_EQ(Status::Ok, ReadFile(bytes, header, table, nullptr));
+    EXPECT_EQ(Parse(kSample).instances.size(), table.size());
+  }
+  // Only a whole mark, and only before the text.
+  for (const std::string& text : {mark.substr(0, 2) + kSample, mark.substr(0, 1) + kSample, " " + mark + kSample,
+                                  mark + mark + kSample}) {
+    MemorySource src(text);
+    File f;
+    EXPECT_EQ(Status::Syntax, ReadFile(src, f, nullptr)) << text.substr(0, 8);
+  }
+}
+
 TEST(P21Read, FaultsAreReportedWithTheirLine) {
   const std::string head = "ISO-10303-21;\nHEADER;\nENDSEC;\nDATA;\n";
   const std::string tail = "ENDSEC;\nEND-ISO-10303-21;\n";
@@ -277,7 +299,8 @@ struct Line {
   std::vector<uint64_t> refs;
 };
 
-InstanceTable TableOf(const std::vector<Line>& lines) {
+// `external`: the lines may refer to names they do not define.
+InstanceTable TableOf(const std::vector<Line>& lines, bool external = false) {
   std::string text;
   for (const Line& l : lines) {
     text += "#" + std::to_string(l.id) + "=" + l.type + "('" + std::to_string(l.id) + "',(";
@@ -287,8 +310,17 @@ InstanceTable TableOf(const std::vector<Line>& lines) {
   MemorySource src(text);
   InstanceTable table;
   Error e;
-  EXPECT_EQ(Status::Ok, ReadInstances(src, table, &e)) << e.what;
+  EXPECT_EQ(Status::Ok, ReadInstances(src, table, &e, Limits(), external)) << e.what;
   return table;
+}
+
+// Whether the instance has a record of one of the types.
+std::function<bool(size_t)> OfTypes(const InstanceTable& table, std::vector<std::string> types) {
+  return [&table, types](size_t k) {
+    return AnyRecordType(table.Text(k), [&](std::string_view type) {
+      return std::find(types.begin(), types.end(), type) != types.end();
+    });
+  };
 }
 
 std::vector<uint64_t> Names(const InstanceTable& table, const std::vector<size_t>& positions) {
@@ -412,8 +444,13 @@ TEST(P21Shapes, SharedInstancesAreLabelledOnceWhateverTheGraph) {
        {3, 4, 5}, {{3}, {4}, {5}}, {1, 2}, {true, true, true}},
       {"a representation another reaches is part of that shape",
        {{1, "POINT", {}}, {2, "SHAPE_REPRESENTATION", {1}}, {3, "MAPPED_ITEM", {2}},
-        {4, "ADVANCED_BREP_SHAPE_REPRESENTATION", {3}}, {5, "SHAPE_REPRESENTATION", {}}},
-       {4, 5}, {{1, 2, 3, 4}, {5}}, {}, {false, false}},
+        {4, "ADVANCED_BREP_SHAPE_REPRESENTATION", {3, 6}}, {5, "SHAPE_REPRESENTATION", {1}}, {6, "LINE", {}}},
+       {4, 5}, {{2, 3, 4, 6}, {5}}, {1}, {true, true}},
+      {"a representation that only places others makes no body: the ones it places do",
+       {{1, "POINT", {}}, {2, "SHAPE_REPRESENTATION", {1}}, {3, "MAPPED_ITEM", {2, 7}},
+        {4, "ADVANCED_BREP_SHAPE_REPRESENTATION", {3, 7, 8}}, {5, "SHAPE_REPRESENTATION", {}},
+        {7, "AXIS2_PLACEMENT_3D", {}}, {8, "GEOMETRIC_REPRESENTATION_CONTEXT", {}}},
+       {2}, {{1, 2}}, {}, {false}},
       {"representations in a cycle reach each other: neither is top-level",
        {{1, "SHAPE_REPRESENTATION", {2}}, {2, "SHAPE_REPRESENTATION", {1}}, {3, "SHAPE_REPRESENTATION", {3}}},
        {3}, {{3}}, {}, {false}},
@@ -435,6 +472,108 @@ TEST(P21Shapes, SharedInstancesAreLabelledOnceWhateverTheGraph) {
       EXPECT_EQ(c.shares[r], partition.parts[r].shares) << r;
     }
     EXPECT_EQ(c.shared, Names(table, partition.shared));
+  }
+}
+
+// Two shapes with colours on their solids (one style for both), a
+// presentation over both, an assembly that places both, application data
+// that refers to no shape, and a cycle that nothing else refers to.
+const std::vector<Line> kAttachedLines = {
+    {1, "POINT", {}},
+    {2, "SHAPE_REPRESENTATION", {5}},
+    {4, "SHAPE_REPRESENTATION", {6}},
+    {5, "MANIFOLD_SOLID_BREP", {1}},
+    {6, "MANIFOLD_SOLID_BREP", {1}},
+    {10, "COLOUR_RGB", {}},
+    {11, "PRESENTATION_STYLE_ASSIGNMENT", {10}},
+    {12, "STYLED_ITEM", {11, 5}},
+    {13, "STYLED_ITEM", {11, 6}},
+    {14, "MECHANICAL_DESIGN_GEOMETRIC_PRESENTATION_REPRESENTATION", {12, 13}},
+    {15, "SHAPE_REPRESENTATION", {16, 18, 22}},
+    {16, "MAPPED_ITEM", {17, 22}},
+    {17, "REPRESENTATION_MAP", {2}},
+    {18, "MAPPED_ITEM", {19, 22}},
+    {19, "REPRESENTATION_MAP", {4}},
+    {20, "APPLICATION_PROTOCOL_DEFINITION", {21}},
+    {21, "APPLICATION_CONTEXT", {}},
+    {22, "AXIS2_PLACEMENT_3D", {}},
+    {30, "GROUP", {31}},
+    {31, "GROUP", {30}},
+};
+
+TEST(P21Shapes, DataThatMakesNoBodyIsCarriedByWhatItRefersTo) {
+  InstanceTable table = TableOf(kAttachedLines);
+  std::vector<size_t> top = TopLevelRepresentations(table);
+  ASSERT_EQ((std::vector<uint64_t>{2, 4}), Names(table, top));  // #15 only places them
+  struct Case {
+    const char* what;
+    bool leaveOutSecond;
+    std::vector<std::string> refused;
+    std::vector<uint64_t> attached;
+    size_t refusedCount;
+  } cases[] = {
+      {"all of it", false, {}, {10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 30, 31}, 0},
+      {"what refers to a shape left out goes with it",
+       true, {}, {10, 11, 12, 16, 17, 20, 21, 22, 30, 31}, 0},
+      {"refused anchors, and what only they reach",
+       false, {"STYLED_ITEM", "MECHANICAL_DESIGN_GEOMETRIC_PRESENTATION_REPRESENTATION"},
+       {15, 16, 17, 18, 19, 20, 21, 22, 30, 31}, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<size_t> roots = top, leftOut;
+    if (c.leaveOutSecond) {
+      leftOut.push_back(roots.back());
+      roots.pop_back();
+    }
+    ShapePartition partition = PartitionShapes(table, roots, leftOut, OfTypes(table, c.refused));
+    EXPECT_EQ(c.attached, Names(table, partition.attached));
+    EXPECT_EQ(c.refusedCount, partition.refused);
+    // The shapes kept and the data carried refer to nothing else.
+    std::vector<char> carried(table.size(), 0);
+    for (const auto& part : partition.parts)
+      for (size_t k : part.own) carried[k] = 1;
+    for (size_t k : partition.shared) carried[k] = 1;
+    for (size_t k : partition.attached) carried[k] = 1;
+    for (size_t k = 0; k < table.size(); ++k)
+      for (const uint64_t* ref = table.RefsBegin(k); carried[k] && ref != table.RefsEnd(k); ++ref)
+        EXPECT_TRUE(carried[table.Find(*ref)]) << table.Id(k) << " -> " << *ref;
+  }
+}
+
+TEST(P21Shapes, AWriteCarriesTheDataWhoseShapesItWrites) {
+  // The block of a read of kAttachedLines: the shared point, then the data
+  // that makes no body; the shapes' own instances are not in it.
+  std::vector<Line> lines;
+  for (const Line& l : kAttachedLines)
+    if (l.id == 1 || l.id >= 10) lines.push_back(l);
+  InstanceTable block = TableOf(lines, true);
+  struct Case {
+    const char* what;
+    std::vector<uint64_t> written;  // own instances of the parts written
+    std::vector<std::string> refused;
+    std::vector<uint64_t> carried;
+    size_t leftOut;
+  } cases[] = {
+      {"both parts", {2, 4, 5, 6}, {}, {10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 30, 31}, 0},
+      // The presentation and the assembly need the other part too; the
+      // other part's colour does not touch this one and is not counted.
+      {"the first part alone", {2, 5}, {}, {10, 11, 12, 16, 17, 20, 21, 22, 30, 31}, 2},
+      {"presentation refused", {2, 4, 5, 6}, {"STYLED_ITEM", "MECHANICAL_DESIGN_GEOMETRIC_PRESENTATION_REPRESENTATION"},
+       {15, 16, 17, 18, 19, 20, 21, 22, 30, 31}, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    AttachedChoice choice = ChooseAttached(
+        block, 1,
+        [&](uint64_t name, size_t at) {
+          return at == InstanceTable::npos
+                     ? std::find(c.written.begin(), c.written.end(), name) != c.written.end()
+                     : true;  // the shared point, which every part reaches
+        },
+        OfTypes(block, c.refused));
+    EXPECT_EQ(c.carried, Names(block, choice.carried));
+    EXPECT_EQ(c.leftOut, choice.leftOut);
   }
 }
 

@@ -2,6 +2,7 @@
 #include "KqContainer.h"
 
 #include <cstring>
+#include <string_view>
 
 namespace kqbox {
 
@@ -180,24 +181,93 @@ Status Parse(const char* data, size_t size, const Format& format, Container& out
   return Status::Ok;
 }
 
-std::string Write(const Format& format, const Container& c) {
-  std::string out = format.mark;
-  out += '\n';
-  for (const Field& f : c.fields) out += "field " + f.name + ' ' + f.value + '\n';
+namespace {
+
+// The container in the format's layout, piece by piece into `put`.
+template <typename Put>
+void Lay(const Format& format, const Container& c, Put put) {
+  put(format.mark);
+  put("\n");
+  for (const Field& f : c.fields) {
+    put("field ");
+    put(f.name);
+    put(" ");
+    put(f.value);
+    put("\n");
+  }
   if (format.assembly) {
-    for (const Component& k : c.components) out += "component " + (k.flags.empty() ? "-" : k.flags) + ' ' + k.name + '\n';
+    for (const Component& k : c.components) {
+      put("component ");
+      put(k.flags.empty() ? "-" : k.flags);
+      put(" ");
+      put(k.name);
+      put("\n");
+    }
   } else {
     // Blocks first: a part names only blocks before it.
-    for (const std::string& b : c.blocks) out += "shared " + std::to_string(b.size()) + '\n' + b + '\n';
+    for (const std::string& b : c.blocks) {
+      put("shared " + std::to_string(b.size()) + "\n");
+      put(b);
+      put("\n");
+    }
     for (const Part& p : c.parts) {
       std::string blocks;
       for (uint32_t b : p.blocks) blocks += (blocks.empty() ? "" : ",") + std::to_string(b);
-      out += "part " + p.kind + ' ' + std::to_string(p.layer) + ' ' + (p.flags.empty() ? "-" : p.flags) + ' ' +
-             (blocks.empty() ? "-" : blocks) + ' ' + std::to_string(p.data.size()) + '\n' + p.data + '\n';
+      put("part " + p.kind + ' ' + std::to_string(p.layer) + ' ' + (p.flags.empty() ? "-" : p.flags) + ' ' +
+          (blocks.empty() ? "-" : blocks) + ' ' + std::to_string(p.data.size()) + '\n');
+      put(p.data);
+      put("\n");
     }
   }
-  out += "end\n";
+  put("end\n");
+}
+
+bool IsLineText(const std::string& text) { return text.find_first_of("\r\n") == std::string::npos; }
+
+}  // namespace
+
+std::string Write(const Format& format, const Container& c) {
+  std::string out;
+  Lay(format, c, [&](std::string_view piece) { out.append(piece.data(), piece.size()); });
   return out;
+}
+
+Status Check(const Format& format, const Container& c, std::string* what) {
+  auto refuse = [&](Status status, const std::string& why) {
+    if (what) *what = why;
+    return status;
+  };
+  if (c.fields.size() > kMaxItems) return refuse(Status::Damaged, "too many fields");
+  for (const Field& f : c.fields) {
+    if (!IsName(f.name)) return refuse(Status::Damaged, "a field without a name");
+    if (f.value.size() > kMaxFieldValue || !IsLineText(f.value))
+      return refuse(Status::Damaged, "a field value too long or not on one line");
+  }
+  if (format.assembly) {
+    if (c.components.size() > kMaxItems) return refuse(Status::Damaged, "too many components");
+    for (const Component& k : c.components) {
+      std::string flags;
+      if (!Flags(k.flags.empty() ? "-" : k.flags, format.componentFlags, &flags))
+        return refuse(Status::Damaged, "component flags \"" + k.flags + "\"");
+      if (k.name.find('\n') != std::string::npos)
+        return refuse(Status::Damaged, "a component name on more than one line");
+    }
+  } else {
+    if (c.blocks.size() + c.parts.size() > kMaxItems) return refuse(Status::Damaged, "too many blocks and parts");
+    for (const Part& p : c.parts) {
+      std::string flags;
+      if (!IsKind(format, p.kind)) return refuse(Status::Damaged, "a part kind \"" + p.kind + "\"");
+      if (p.layer < 0 || p.layer > 9999) return refuse(Status::Damaged, "a layer \"" + std::to_string(p.layer) + "\"");
+      if (!Flags(p.flags.empty() ? "-" : p.flags, format.partFlags, &flags))
+        return refuse(Status::Damaged, "part flags \"" + p.flags + "\"");
+      for (uint32_t b : p.blocks)
+        if (b >= c.blocks.size()) return refuse(Status::Damaged, "a block number " + std::to_string(b));
+    }
+  }
+  size_t size = 0;
+  Lay(format, c, [&](std::string_view piece) { size += piece.size(); });
+  if (size > kMaxBytes) return refuse(Status::TooLarge, "larger than " + std::to_string(kMaxBytes) + " bytes");
+  return Status::Ok;
 }
 
 }  // namespace kqbox

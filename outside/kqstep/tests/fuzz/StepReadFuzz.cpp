@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "P21Model.h"
@@ -51,22 +52,57 @@ void CheckSameInstances(const p21::InstanceTable& table, const std::vector<p21::
   }
 }
 
-// The shapes as the translator makes its parts: every instance in at most
-// one part or in the shared data.
+// The shapes as the translator makes its parts: every instance in one part,
+// in the shared data or in the data that makes no body, what is carried
+// closed under references. Written together, the parts carry all of that
+// data again from the block the translator would make.
 void CheckShapes(const p21::InstanceTable& table) {
   std::vector<size_t> roots = p21::TopLevelRepresentations(table);
-  for (size_t r : roots) Check(r < table.size() && table.IsShapeRepresentation(r));
-  p21::ShapePartition partition = p21::PartitionShapes(table, roots);
-  Check(partition.parts.size() == roots.size());
-  std::vector<char> seen(table.size(), 0);
-  auto mark = [&](size_t k) {
-    Check(k < table.size() && !seen[k]);
-    seen[k] = 1;
+  for (size_t r : roots) Check(r < table.size() && table.IsShapeRepresentation(r) && p21::MakesBody(table, r));
+  // The last root left out, styled items refused.
+  std::vector<size_t> kept = roots, leftOut;
+  if (!kept.empty() && (table.size() & 1)) {
+    leftOut.push_back(kept.back());
+    kept.pop_back();
+  }
+  auto styled = [&](size_t k) {
+    return p21::AnyRecordType(table.Text(k), [](std::string_view type) { return type == "STYLED_ITEM"; });
   };
-  for (const auto& part : partition.parts)
-    for (size_t k : part.own) mark(k);
-  for (size_t k : partition.shared) mark(k);
-  for (size_t r : roots) Check(seen[r]);
+  for (bool refuse : {false, true}) {
+    p21::ShapePartition partition =
+        refuse ? p21::PartitionShapes(table, kept, leftOut, styled) : p21::PartitionShapes(table, kept, leftOut);
+    Check(partition.parts.size() == kept.size() && (refuse || partition.refused == 0));
+    std::vector<char> seen(table.size(), 0);
+    auto mark = [&](size_t k) {
+      Check(k < table.size() && !seen[k]);
+      seen[k] = 1;
+    };
+    for (const auto& part : partition.parts)
+      for (size_t k : part.own) mark(k);
+    for (size_t k : partition.shared) mark(k);
+    for (size_t k : partition.attached) mark(k);
+    for (size_t r : kept) Check(seen[r]);
+    for (size_t k = 0; k < table.size(); ++k) {
+      if (!seen[k]) continue;
+      for (const uint64_t* ref = table.RefsBegin(k); ref != table.RefsEnd(k); ++ref)
+        Check(seen[table.Find(*ref)]);
+    }
+    if (!refuse && leftOut.empty())
+      for (size_t k = 0; k < table.size(); ++k) Check(seen[k]);  // nothing is lost
+
+    // The block: shared instances, then the attached ones.
+    std::string text;
+    for (size_t k : partition.shared) text.append(table.Text(k));
+    for (size_t k : partition.attached) text.append(table.Text(k));
+    p21::InstanceTable block;
+    p21::MemorySource source(text);
+    Check(p21::ReadInstances(source, block, nullptr, p21::Limits(), true) == p21::Status::Ok);
+    p21::AttachedChoice all = p21::ChooseAttached(block, partition.shared.size(), [&](uint64_t name, size_t at) {
+      size_t in = table.Find(name);
+      return at != p21::InstanceTable::npos || (in != p21::InstanceTable::npos && seen[in]);
+    });
+    Check(all.leftOut == 0 && all.carried.size() == partition.attached.size());
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "FuzzSeeds.h"
 #include "P21Model.h"
+#include "StepFiles.h"
 
 namespace {
 
@@ -197,6 +198,10 @@ void StepFiles(const SeedFolder& out) {
   out.Put("bare-instances", "#1=A(#2);#2=B(#3);\n#3=(C()D(#9));\n");
   out.Put("nul", Wrap(std::string("#1=A('a") + '\0' + "b');\n"));
   out.Put("bom", "\xEF\xBB\xBF" + Wrap("#1=A();\n"));
+  // Colours with their styles and assemblies of mapped items, as other
+  // systems write them; one after a byte order mark.
+  out.Put("coloured-part", stepfiles::ColouredPart());
+  out.Put("mapped-assembly", "\xEF\xBB\xBF" + stepfiles::MappedAssembly());
 }
 
 }  // namespace

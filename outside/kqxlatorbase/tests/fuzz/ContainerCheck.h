@@ -1,6 +1,6 @@
-// What every container target checks: a container that reads is well formed
-// and reads back the same after it is written; one that does not read is left
-// empty with a reason.
+// What every container target checks: a container that reads is well formed,
+// passes the writer's check and reads back the same after it is written; one
+// that does not read is left empty with a reason.
 #pragma once
 
 #include <cstddef>
@@ -80,6 +80,8 @@ inline void Check(const uint8_t* data, size_t size, const kqbox::Format& format)
     return;
   }
   WellFormed(format, model);
+  // What reads, the writer writes.
+  Require(kqbox::Check(format, model, nullptr) == kqbox::Status::Ok);
   const std::string written = kqbox::Write(format, model);
   kqbox::Container again;
   Require(kqbox::Parse(written.data(), written.size(), format, again, &what) == kqbox::Status::Ok);
