@@ -867,6 +867,20 @@ WScript.Echo "done"
 
 using LifetimeTest = ServerTest;
 
+TEST_F(LifetimeTest, ALastReleaseInsideACallbackDuringAQueryEndsTheServer) {
+  qztest::ScratchDir dir(L"fenwold-db");
+  WriteDatabase(dir);
+  const std::set<DWORD> before = ServerProcesses();
+  qztest::ProcessResult run =
+      qztest::RunProcess(qztest::TestProgramPath(L"fenwold_release_client.exe"), {dir.path()});
+  EXPECT_EQ(0u, run.exitCode);
+  EXPECT_EQ((std::vector<std::wstring>{L"released in the callback: yes, 0 left", L"GetAllPipes 0, 2 pipes"}),
+            qztest::SplitLines(run.outText()))
+      << qztest::ToUtf8(run.errText());
+  // Gone within a few seconds of the client's end.
+  ExpectNewServersEnd(before, 5000);
+}
+
 TEST_F(LifetimeTest, EachObjectHasAServerOfItsOwnWhichItsReleaseEnds) {
   std::set<DWORD> before = ServerProcesses();
   IDispatch* first = CreateServer(IID_IDispatch);
