@@ -111,6 +111,9 @@ int RunApplication(Application* app, HINSTANCE instance, HINSTANCE, const wchar_
   app->m_hInstance = instance;
   app->m_lpCmdLine = commandLine ? commandLine : L"";
   app->m_nCmdShow = showCommand;
+  // The thread's message queue, for an end posted before any window exists.
+  MSG msg;
+  PeekMessageW(&msg, nullptr, WM_USER, WM_USER, PM_NOREMOVE);
   if (!app->InitInstance()) {
     if (Window* main = app->GetMainWnd()) main->DestroyWindow();
     return app->ExitInstance();
