@@ -5,9 +5,17 @@
 namespace classlib {
 namespace {
 Application* g_current = nullptr;
+
+// The thread message that carries the end of the program to the
+// application's thread.
+UINT EndMessage() {
+  static const UINT message = RegisterWindowMessageW(L"classlib.EndUnlockedApplication");
+  return message;
 }
 
-Application::Application() { g_current = this; }
+}  // namespace
+
+Application::Application() : thread_(GetCurrentThreadId()) { g_current = this; }
 
 Application::~Application() {
   if (g_current == this) g_current = nullptr;
@@ -29,6 +37,10 @@ void Application::RunMessageLoop() {
       return;
     }
     if (got == -1) return;
+    if (!msg.hwnd && msg.message == EndMessage()) {
+      EndUnlocked();
+      continue;
+    }
     if (!PreTranslateMessage(&msg)) {
       TranslateMessage(&msg);
       DispatchMessageW(&msg);
@@ -67,8 +79,21 @@ void Application::EndWaitCursor() {
 }
 
 void Application::UnlockApp() {
-  if (appLocks_ == 0) return;  // not locked: nothing to give back
-  if (--appLocks_ != 0 || userControl_) return;
+  LONG count;
+  do {
+    count = appLocks_;
+    if (count == 0) return;  // not locked: nothing to give back
+  } while (InterlockedCompareExchange(&appLocks_, count - 1, count) != count);
+  if (count != 1 || userControl_) return;
+  if (GetCurrentThreadId() == thread_) {
+    EndUnlocked();
+  } else {
+    PostThreadMessageW(thread_, EndMessage(), 0, 0);
+  }
+}
+
+void Application::EndUnlocked() {
+  if (appLocks_ != 0 || userControl_) return;
   if (Window* main = m_pMainWnd; main && main->GetSafeHwnd()) {
     main->DestroyWindow();
   } else {
@@ -86,6 +111,9 @@ int RunApplication(Application* app, HINSTANCE instance, HINSTANCE, const wchar_
   app->m_hInstance = instance;
   app->m_lpCmdLine = commandLine ? commandLine : L"";
   app->m_nCmdShow = showCommand;
+  // The thread's message queue, for an end posted before any window exists.
+  MSG msg;
+  PeekMessageW(&msg, nullptr, WM_USER, WM_USER, PM_NOREMOVE);
   if (!app->InitInstance()) {
     if (Window* main = app->GetMainWnd()) main->DestroyWindow();
     return app->ExitInstance();

@@ -114,6 +114,7 @@ HRESULT DispatchArguments::ConvertOne(const ParamType& type, VARIANT* caller, Ar
   arg.caller = caller;
   arg.byRef = (type.type & VT_BYREF) != 0;
   arg.giveBack = false;
+  arg.written = false;
   if (!arg.byRef) return ConvertValue(caller, type.type, &arg.value);
 
   VARTYPE base = type.type & ~VT_BYREF;
@@ -129,6 +130,8 @@ HRESULT DispatchArguments::ConvertOne(const ParamType& type, VARIANT* caller, Ar
     return DISP_E_TYPEMISMATCH;  // an out value needs a place to go
   }
   if (type.direction == ParamDirection::Out) {
+    // Nothing of the caller's is read: the value starts zero.
+    std::memset(&arg.storage, 0, sizeof arg.storage);
     V_VT(&arg.storage) = base == VT_VARIANT ? VT_EMPTY : base;
   } else {
     HRESULT hr = ConvertValue(caller, base, &arg.storage);
@@ -149,7 +152,7 @@ HRESULT DispatchArguments::ConvertOne(const ParamType& type, VARIANT* caller, Ar
 void DispatchArguments::WriteBack() {
   for (Argument& arg : m_args) {
     if (!arg.byRef || !arg.giveBack) continue;
-    if (std::memcmp(&arg.initial, &arg.storage, sizeof(VARIANT)) == 0) continue;  // left alone
+    if (!arg.written && std::memcmp(&arg.initial, &arg.storage, sizeof(VARIANT)) == 0) continue;  // left alone
     VARTYPE base = V_VT(&arg.value) & ~VT_BYREF;
     if (V_VT(arg.caller) == (VT_BYREF | VT_VARIANT)) {
       VARIANT* target = V_VARIANTREF(arg.caller);

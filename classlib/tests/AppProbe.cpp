@@ -1,6 +1,7 @@
 // A program on the application object; what it does is chosen by its first
 // argument, and it reports on its standard output.
 #include <string>
+#include <thread>
 
 #include "classlib/Application.h"
 #include "classlib/Window.h"
@@ -86,9 +87,15 @@ class ProbeApp : public classlib::Application {
     }
     if (mode == L"app-lock") {
       // The application lock ends the program at its last release unless the
-      // user controls it ("user"); without a main window the loop ends.
-      const bool user = args.size() > 1 && args[1] == L"user";
-      const bool window = !(args.size() > 1 && args[1] == L"no-window");
+      // user controls it ("user"); without a main window the loop ends. The
+      // last releases may come on another thread ("thread").
+      auto flag = [&](const wchar_t* name) {
+        for (size_t i = 1; i < args.size(); ++i)
+          if (args[i] == name) return true;
+        return false;
+      };
+      const bool user = flag(L"user");
+      const bool window = !flag(L"no-window");
       SetUserControl(user);
       if (window) {
         if (!window_.Create()) return FALSE;
@@ -98,8 +105,15 @@ class ProbeApp : public classlib::Application {
       LockApp();
       UnlockApp();
       Say("locks " + std::to_string(GetAppLockCount()) + "\n");
-      UnlockApp();
-      UnlockApp();  // one too many: ignored
+      auto unlock = [this] {
+        UnlockApp();
+        UnlockApp();  // one too many: ignored
+      };
+      if (flag(L"thread")) {
+        std::thread(unlock).join();
+      } else {
+        unlock();
+      }
       Say("unlocked " + std::to_string(GetAppLockCount()) + "\n");
       if (user) PostMessageW(window_.GetSafeHwnd(), WM_USER + 1, 0, 0);
       return TRUE;

@@ -28,6 +28,9 @@ TEST(ApplicationTest, ExitCodeFollowsTheStartSequence) {
       // ... or ends the loop without one; not while the user is in control.
       {{L"app-lock", L"no-window"}, 0, "locks 1\nunlocked 0\n"},
       {{L"app-lock", L"user"}, 0, "locks 1\nunlocked 0\ngone\n"},
+      // A last release on another thread: the loop carries out the end.
+      {{L"app-lock", L"thread"}, 0, "locks 1\nunlocked 0\ngone\n"},
+      {{L"app-lock", L"thread", L"no-window"}, 0, "locks 1\nunlocked 0\n"},
   };
   for (const Case& c : cases) {
     qztest::ProcessResult r = RunProbe(c.args);

@@ -241,3 +241,75 @@ TEST(DispatchArguments, OwnedReferencesChangeHands) {
   EXPECT_STREQ(L"result", V_BSTR(&held));
   VariantClear(&held);
 }
+
+TEST(DispatchArguments, OutValuesReadNothingAndGoBackExactlyWhenWritten) {
+  // A long* out parameter, whatever the caller's variable held. The member
+  // writes `written` (saying so) or leaves the storage alone.
+  Counted object;
+  VARIANT held;
+  VariantInit(&held);
+  LONG typed = 5;
+  const LONG zero = 0, fortyTwo = 42;
+  struct Case {
+    const char* what;
+    VARIANT before;  // the variable (VT_ILLEGAL: a typed long reference)
+    const LONG* written;
+    VARTYPE afterType;
+    LONG after;      // VT_I4 or VT_I2 value, or the typed reference's
+  } cases[] = {
+      {"empty, written 0", Empty(), &zero, VT_I4, 0},
+      {"a number, written 0", I2(5), &zero, VT_I4, 0},
+      {"text, written 0", Text(L"keep"), &zero, VT_I4, 0},
+      {"null, written 42", Null(), &fortyTwo, VT_I4, 42},
+      {"an object, written 0", Object(&object), &zero, VT_I4, 0},
+      {"empty, left alone", Empty(), nullptr, VT_EMPTY, 0},
+      {"a number, left alone", I2(5), nullptr, VT_I2, 5},
+      {"text, left alone", Text(L"keep"), nullptr, VT_BSTR, 0},
+      {"null, left alone", Null(), nullptr, VT_NULL, 0},
+      {"an object, left alone", Object(&object), nullptr, VT_DISPATCH, 0},
+      {"a typed reference, written 0", Empty(), &zero, VT_ILLEGAL, 0},
+      {"a typed reference, left alone", Empty(), nullptr, VT_ILLEGAL, 5},
+  };
+  object.refs = 5;  // the variables' references, given up where overwritten
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    typed = 5;
+    VariantClear(&held);
+    held = c.before;
+    if (V_VT(&held) == VT_DISPATCH) object.AddRef();
+    VARIANT given = c.afterType == VT_ILLEGAL ? Ref(VT_I4, &typed) : Ref(VT_VARIANT, &held);
+    const ULONG refsBefore = object.refs;
+    DispatchArguments args;
+    ASSERT_EQ(S_OK, ConvertOne(args, ParamType{VT_BYREF | VT_I4, ParamDirection::Out}, given));
+    EXPECT_EQ(refsBefore, object.refs) << "the caller's value is not copied";
+    LONG* storage = static_cast<LONG*>(args.Storage(0));
+    EXPECT_EQ(0, *storage);
+    if (c.written) {
+      *storage = *c.written;
+      args.Written(0) = true;
+    }
+    args.WriteBack();
+    args.Clear();
+    if (c.afterType == VT_ILLEGAL) {
+      EXPECT_EQ(c.after, typed);
+      continue;
+    }
+    ASSERT_EQ(c.afterType, V_VT(&held));
+    switch (c.afterType) {
+      case VT_I4: EXPECT_EQ(c.after, V_I4(&held)); break;
+      case VT_I2: EXPECT_EQ(c.after, V_I2(&held)); break;
+      case VT_BSTR: EXPECT_STREQ(L"keep", V_BSTR(&held)); break;
+      case VT_DISPATCH: EXPECT_EQ(&object, V_DISPATCH(&held)); break;
+      default: break;
+    }
+  }
+  VariantClear(&held);
+  EXPECT_EQ(5u, object.refs) << "each object the variable held was released once, by whoever held it last";
+
+  // Out values still need a place of their type to go.
+  SHORT small = 1;
+  for (VARIANT given : {I4(5), Ref(VT_I2, &small)}) {
+    DispatchArguments args;
+    EXPECT_EQ(DISP_E_TYPEMISMATCH, ConvertOne(args, ParamType{VT_BYREF | VT_I4, ParamDirection::Out}, given));
+  }
+}

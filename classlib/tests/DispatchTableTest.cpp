@@ -44,6 +44,11 @@ class Sample : public classlib::TableDispatch<Sample> {
     if (kind == 2) throw std::bad_alloc();
     if (kind == 3) throw 42;
   }
+  // Writes `value` to *out unless it is negative.
+  long Report(long value, classlib::Out<long> out) {
+    if (value >= 0) out = value;
+    return 0;
+  }
   long GetId() { return 7; }
   void SetHost(IUnknown* value) {
     if (host) host->Release();
@@ -69,6 +74,7 @@ const DispatchMember kSampleMembers[] = {
     classlib::DispProperty<&Sample::m_small, VT_UI2>(L"Small", 7),
     classlib::DispPropertyGet<&Sample::GetId, VT_I4>(L"Id", 8),
     classlib::DispPropertyPut<&Sample::SetHost, VT_UNKNOWN>(L"Host", 9),
+    classlib::DispMethod<&Sample::Report, VT_I4, VT_BYREF | VT_I4>(L"Report", 10),
 };
 const DispatchTable kSampleTable = classlib::MakeDispatchTable(kSampleMembers);
 const DispatchTable& Sample::DispatchMap() { return kSampleTable; }
@@ -176,6 +182,34 @@ TEST_F(DispatchTableTest, MethodsTakeConvertedArgumentsAndGiveBackWhatTheyChange
   VariantClear(&slot);
   VariantClear(&variable);
   VariantClear(&count);
+}
+
+TEST_F(DispatchTableTest, AnOutParameterIsNotReadAndGoesBackExactlyWhenTheMemberWritesIt) {
+  // A variable that held text: written 0, it holds VT_I4 0; left alone, the
+  // text. In-process callers learn the same through the flag.
+  struct Case {
+    long value;
+    VARTYPE type;
+    long number;
+  } cases[] = {{0, VT_I4, 0}, {7, VT_I4, 7}, {-1, VT_BSTR, 0}};
+  for (const Case& c : cases) {
+    VARIANT variable = Text(L"keep");
+    Outcome out = Call(dispatch, 10, DISPATCH_METHOD, {I4(c.value), VarRef(&variable)});
+    EXPECT_EQ(S_OK, out.hr) << c.value;
+    ASSERT_EQ(c.type, V_VT(&variable)) << c.value;
+    if (c.type == VT_I4) {
+      EXPECT_EQ(c.number, V_I4(&variable));
+    } else {
+      EXPECT_STREQ(L"keep", V_BSTR(&variable));
+    }
+    VariantClear(&variable);
+
+    long direct = 5;
+    bool written = false;
+    sample->Report(c.value, classlib::Out<long>(direct, written));
+    EXPECT_EQ(c.value >= 0, written) << c.value;
+    EXPECT_EQ(c.value >= 0 ? c.value : 5, direct);
+  }
 }
 
 TEST_F(DispatchTableTest, CallsTheTableCannotServeGetTheStandardCodes) {

@@ -121,10 +121,10 @@ SAFEARRAY* NewStringVector(const StringList& list) {
 
 // On success with strings found: the vector and the count go to the
 // client. Otherwise neither is touched.
-long HandOverStrings(long result, const StringList& list, VARIANT* strings, long* count) {
+long HandOverStrings(long result, const StringList& list, VARIANT* strings, classlib::Out<long> count) {
   if (FAILED(result) || list.count <= 0 || !list.strings) return result;
   SAFEARRAY* vector = NewStringVector(list);
-  *count = list.count;
+  count = list.count;
   SetArray(strings, VT_BSTR, vector);
   return result;
 }
@@ -190,7 +190,7 @@ void CFenwoldDlgAutoProxy::SetPFComPtr(IUnknown* value) {
     m_host.Attach(host);
 }
 
-long CFenwoldDlgAutoProxy::GetStandards(VARIANT* Standards, long* NumStandards, long AppType) {
+long CFenwoldDlgAutoProxy::GetStandards(VARIANT* Standards, classlib::Out<long> NumStandards, long AppType) {
   return Query([&]() -> long {
     const APPLICATIONS kind = AppType >= APP_PIPING && AppType <= APP_FRAME_WIZARD
                                   ? static_cast<APPLICATIONS>(AppType)
@@ -230,16 +230,17 @@ long CFenwoldDlgAutoProxy::GetAllPipes(BSTR Standard, VARIANT* vPipeResult) {
 }
 
 long CFenwoldDlgAutoProxy::GetPipeFittingType(long PartIn, double Angle, long NumOpenings, double Tolerance,
-                                              long* PartOut) {
+                                              classlib::Out<long> PartOut) {
   return Query([&]() -> long {
     PIPINGPARTS part = PP_NONE;
     long hr = FindPipeFittingType(m_host, static_cast<PIPINGPARTS>(PartIn), Angle, NumOpenings, Tolerance, part);
-    *PartOut = part;
+    PartOut = part;
     return hr;
   });
 }
 
-long CFenwoldDlgAutoProxy::GetFrameWorkProfiles(BSTR Standard, VARIANT* strProfileGUIDs, long* NumProfileGUIDs) {
+long CFenwoldDlgAutoProxy::GetFrameWorkProfiles(BSTR Standard, VARIANT* strProfileGUIDs,
+                                                classlib::Out<long> NumProfileGUIDs) {
   return Query([&]() -> long {
     _bstr_t standard = Counted(Standard);
     StringList list;

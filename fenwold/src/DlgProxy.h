@@ -10,6 +10,7 @@
 
 #include "Conduitry.h"
 #include "classlib/DispatchTable.h"
+#include "classlib/Out.h"
 
 class CFenwoldDlg;
 
@@ -19,7 +20,8 @@ class CFenwoldDlgAutoProxy : public classlib::TableDispatch<CFenwoldDlgAutoProxy
   // main window when that is a CFenwoldDlg.
   CFenwoldDlgAutoProxy();
   // Clears the dialog's link, gives back the application lock (which ends a
-  // server started for its client) and releases the host object.
+  // server started for its client, on the main thread whatever thread the
+  // last release came on) and releases the host object.
   virtual ~CFenwoldDlgAutoProxy();
   CFenwoldDlgAutoProxy(const CFenwoldDlgAutoProxy&) = delete;
   CFenwoldDlgAutoProxy& operator=(const CFenwoldDlgAutoProxy&) = delete;
@@ -29,15 +31,18 @@ class CFenwoldDlgAutoProxy : public classlib::TableDispatch<CFenwoldDlgAutoProxy
 
   // The installed standards of an application kind (1 to 3; any other
   // value counts as 1): on success with some found, a VT_BSTR vector and
-  // its length.
-  long GetStandards(VARIANT* Standards, long* NumStandards, long AppType);
+  // its length; otherwise neither is written.
+  long GetStandards(VARIANT* Standards, classlib::Out<long> NumStandards, long AppType);
   // Null keeps the held host; anything else replaces it by its IPFCOM
   // interface, or by none when it has no such interface.
   void SetPFComPtr(IUnknown* value);
   long GetPipeFittingData(long DocId, BSTR strGUID, VARIANT* vPartResults);
   long GetAllPipes(BSTR Standard, VARIANT* vPipeResult);
-  long GetPipeFittingType(long PartIn, double Angle, long NumOpenings, double Tolerance, long* PartOut);
-  long GetFrameWorkProfiles(BSTR Standard, VARIANT* strProfileGUIDs, long* NumProfileGUIDs);
+  // PartOut is written whatever the library answers.
+  long GetPipeFittingType(long PartIn, double Angle, long NumOpenings, double Tolerance,
+                          classlib::Out<long> PartOut);
+  // As GetStandards: the profiles' identifiers and their count, or nothing.
+  long GetFrameWorkProfiles(BSTR Standard, VARIANT* strProfileGUIDs, classlib::Out<long> NumProfileGUIDs);
   long GetAllBoltsOrScrews(BSTR Standard, unsigned short FstenerType, double ShankDiameter, double ShankLength,
                            VARIANT_BOOL bReturnBoltsLargerShankLength, BSTR ThreadDefinition, double ThreadLength,
                            double CSinkAngle, double CBoreDiameter, double CBoreDepth, BSTR Family,

@@ -1,13 +1,15 @@
 // The server as its clients meet it: the program's resources, its switches
 // and what they write, its type library read back, the road through the
 // server against the parts library stand-in (early and late bound, with a
-// host that picks or fails the database), a script client, and the rules
-// that end the process. Everything here holds the server lock.
+// host that picks or fails the database), script clients, out numbers
+// whatever the caller's variable held, and the rules that end the process.
+// Everything here holds the server lock.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <ole2.h>
 #include <tlhelp32.h>
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -104,6 +106,34 @@ bool Ends(DWORD pid, DWORD timeoutMs) {
   return ended;
 }
 
+// Fails for each server started since `before` that has not ended within
+// `timeoutMs`, and ends it by its process id so that it holds nothing of
+// the later tests.
+void ExpectNewServersEnd(const std::set<DWORD>& before, DWORD timeoutMs) {
+  for (DWORD pid : ServerProcesses()) {
+    if (before.count(pid) || Ends(pid, timeoutMs)) continue;
+    ADD_FAILURE() << "server " << pid << " still runs after its client ended";
+    if (HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, pid)) {
+      TerminateProcess(process, 1);
+      CloseHandle(process);
+    }
+  }
+}
+
+// Runs a script through the platform's console script host; its lines.
+std::vector<std::wstring> RunScript(const std::string& text, DWORD* exitCode) {
+  qztest::ScratchDir dir(L"vbs");
+  const std::wstring script = dir / L"client.vbs";
+  if (!qztest::WriteFileBytes(script, text)) return {L"<not written>"};
+  wchar_t system[MAX_PATH];
+  if (!GetSystemDirectoryW(system, MAX_PATH)) return {L"<no system folder>"};
+  qztest::ProcessResult run = qztest::RunProcess(std::wstring(system) + L"\\cscript.exe", {L"//nologo", script});
+  *exitCode = run.exitCode;
+  std::vector<std::wstring> lines = qztest::SplitLines(run.outText());
+  for (const std::wstring& line : qztest::SplitLines(run.errText())) lines.push_back(L"stderr: " + line);
+  return lines;
+}
+
 // The top-level dialog of a process, shown or hidden.
 HWND MainDialogOf(DWORD pid) {
   struct Search {
@@ -130,6 +160,40 @@ IDispatch* CreateServer(REFIID iid = DIID_IFenwold) {
   EXPECT_EQ(S_OK, CoCreateInstance(CLSID_Fenwold, nullptr, CLSCTX_LOCAL_SERVER, iid, reinterpret_cast<void**>(&object)));
   return object;
 }
+
+// A variable's type and value as text; an object by its address.
+std::wstring Shown(const VARIANT& value) {
+  switch (V_VT(&value)) {
+    case VT_EMPTY: return L"empty";
+    case VT_NULL: return L"null";
+    case VT_I4: return L"long " + std::to_wstring(V_I4(&value));
+    case VT_BSTR: return L"text " + std::wstring(V_BSTR(&value) ? V_BSTR(&value) : L"");
+    case VT_DISPATCH: return L"object " + std::to_wstring(reinterpret_cast<uintptr_t>(V_DISPATCH(&value)));
+    default: return L"type " + std::to_wstring(V_VT(&value));
+  }
+}
+
+// An object of the client's, for a variable that holds one.
+class Token : public IDispatch {
+ public:
+  STDMETHODIMP QueryInterface(REFIID riid, void** object) override {
+    if (!object) return E_POINTER;
+    *object = IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch) ? static_cast<IDispatch*>(this)
+                                                                                 : nullptr;
+    if (!*object) return E_NOINTERFACE;
+    AddRef();
+    return S_OK;
+  }
+  STDMETHODIMP_(ULONG) AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&refs)); }
+  STDMETHODIMP_(ULONG) Release() override { return static_cast<ULONG>(InterlockedDecrement(&refs)); }
+  STDMETHODIMP GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
+  STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+  STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+  STDMETHODIMP Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
+    return E_NOTIMPL;
+  }
+  LONG refs = 1;
+};
 
 class ComTest : public ::testing::Test {
  protected:
@@ -584,10 +648,90 @@ TEST_F(ServerTest, LateBoundByNamesAndWithoutTheHostsTypeLibraryTheHostIsNull) {
   EXPECT_EQ(0, host.references());
 }
 
+TEST_F(ServerTest, OutNumbersTakeWhateverTheVariableHeldAndComeBackExactlyWhenWritten) {
+  qztest::ScratchDir dir(L"fenwold-db");
+  WriteDatabase(dir);  // standards of kind 1 only; no profiles or fitting types
+  conduitry_test::TestHost own(dir.path()), sample;
+  IDispatch* server = CreateServer(IID_IDispatch);
+  ASSERT_NE(nullptr, server);
+  Token token;
+  // What the client's variable held before the call.
+  const char* priorNames[] = {"empty", "a number", "text", "null", "an object"};
+  auto prior = [&](int i) {
+    VARIANT v;
+    VariantInit(&v);
+    if (i == 1) v = I4(9);
+    if (i == 2) v = Str(L"keep");
+    if (i == 3) v = Null();
+    if (i == 4) {
+      token.AddRef();
+      V_VT(&v) = VT_DISPATCH;
+      V_DISPATCH(&v) = &token;
+    }
+    return v;
+  };
+  VARIANT strings;  // the in/out VARIANT beside the count
+  VariantInit(&strings);
+  const long kAsManyAsTheStrings = -1;
+  const HRESULT kNoTable = HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
+  struct Case {
+    const char* what;
+    conduitry_test::TestHost* host;
+    DISPID id;
+    std::function<std::vector<VARIANT>(VARIANT out)> args;
+    HRESULT result;
+    bool written;
+    long value;
+  } cases[] = {
+      {"a fitting type", &sample, kGetPipeFittingType,
+       [](VARIANT o) { return std::vector<VARIANT>{I4(PP_ELBOW_90), R8(45), I4(2), R8(1), o}; }, S_OK, true,
+       PP_ELBOW_45},
+      {"no fitting type: 0 written", &sample, kGetPipeFittingType,
+       [](VARIANT o) { return std::vector<VARIANT>{I4(PP_ELBOW_90), R8(33), I4(2), R8(0.5), o}; },
+       CONDUITRY_E_NOT_FOUND, true, PP_NONE},
+      {"no fitting types table: 0 written", &own, kGetPipeFittingType,
+       [](VARIANT o) { return std::vector<VARIANT>{I4(PP_ELBOW_90), R8(45), I4(2), R8(1), o}; }, kNoTable, true,
+       PP_NONE},
+      {"standards", &own, kGetStandards,
+       [&](VARIANT o) { return std::vector<VARIANT>{Ref(&strings), o, I4(DBServer_Piping)}; }, S_OK, true, 2},
+      {"no standards of the kind", &own, kGetStandards,
+       [&](VARIANT o) { return std::vector<VARIANT>{Ref(&strings), o, I4(DBServer_FrameWizard)}; }, S_OK, false, 0},
+      {"profiles", &sample, kGetFrameWorkProfiles,
+       [&](VARIANT o) { return std::vector<VARIANT>{Str(L"EN"), Ref(&strings), o}; }, S_OK, true,
+       kAsManyAsTheStrings},
+      {"no such standard", &sample, kGetFrameWorkProfiles,
+       [&](VARIANT o) { return std::vector<VARIANT>{Str(L"no such standard"), Ref(&strings), o}; }, S_OK, false, 0},
+      {"no profiles table", &own, kGetFrameWorkProfiles,
+       [&](VARIANT o) { return std::vector<VARIANT>{Str(L"EN"), Ref(&strings), o}; }, kNoTable, false, 0},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(S_OK, SetHost(server, c.host));
+    for (int i = 0; i < 5; ++i) {
+      SCOPED_TRACE(std::string(c.what) + ", the variable held " + priorNames[i]);
+      VariantClear(&strings);
+      VARIANT variable = prior(i), before = prior(i);
+      EXPECT_EQ(c.result, Query(server, c.id, c.args(Ref(&variable))));
+      const long value = c.value == kAsManyAsTheStrings ? static_cast<long>(Texts(strings).size()) : c.value;
+      EXPECT_EQ(Shown(c.written ? I4(value) : before), Shown(variable));
+      VariantClear(&variable);
+      VariantClear(&before);
+    }
+    // A typed reference.
+    long typed = 9;
+    EXPECT_EQ(c.result, Query(server, c.id, c.args(RefI4(&typed)))) << c.what;
+    const long value = c.value == kAsManyAsTheStrings ? static_cast<long>(Texts(strings).size()) : c.value;
+    VariantClear(&strings);
+    EXPECT_EQ(c.written ? value : 9, typed) << c.what;
+  }
+  EXPECT_GT(own.folderCalls(), 0);
+  EXPECT_EQ(0u, server->Release());
+  EXPECT_EQ(1, token.refs) << "the variables' references to the client's object were all given up";
+}
+
 TEST_F(ServerTest, AScriptCallsEveryMemberByTheProgID) {
-  qztest::ScratchDir dir(L"vbs");
-  const std::wstring script = dir / L"client.vbs";
-  ASSERT_TRUE(qztest::WriteFileBytes(script, R"(Set o = CreateObject("Fenwold.Application")
+  const std::set<DWORD> before = ServerProcesses();
+  DWORD exitCode = ~0u;
+  const std::vector<std::wstring> lines = RunScript(R"(Set o = CreateObject("Fenwold.Application")
 Set o.SetPFComPtr = Nothing
 On Error Resume Next
 x = o.SetPFComPtr
@@ -629,12 +773,8 @@ t = Timer
 Do While Timer - t < 0.3
 Loop
 WScript.Echo "done"
-)"));
-  wchar_t system[MAX_PATH];
-  ASSERT_NE(0u, GetSystemDirectoryW(system, MAX_PATH));
-  const std::set<DWORD> before = ServerProcesses();
-  qztest::ProcessResult run = qztest::RunProcess(std::wstring(system) + L"\\cscript.exe", {L"//nologo", script});
-  EXPECT_EQ(0u, run.exitCode);
+)", &exitCode);
+  EXPECT_EQ(0u, exitCode);
   const std::vector<std::wstring> expected = {
       L"read SetPFComPtr: 438",
       L"GetStandards 0 8200 2",
@@ -652,21 +792,94 @@ WScript.Echo "done"
       L"GetAllPipesEx 0 8204 True 10.2 Tube EN 10220 10.2 x 1.6",
       L"done",
   };
-  EXPECT_EQ(expected, qztest::SplitLines(run.outText())) << qztest::ToUtf8(run.errText());
-  // The script released its object: its server has ended. One that has
-  // not is ended here, so that it holds nothing of the later tests.
-  for (DWORD pid : ServerProcesses()) {
-    if (!before.count(pid) && !Ends(pid, 15000)) {
-      ADD_FAILURE() << "server " << pid << " still runs after its client ended";
-      if (HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, pid)) {
-        TerminateProcess(process, 1);
-        CloseHandle(process);
-      }
-    }
+  EXPECT_EQ(expected, lines);
+  // The script released its object: its server has ended.
+  ExpectNewServersEnd(before, 15000);
+}
+
+TEST_F(ServerTest, AScriptsVariablesTakeTheOutNumbersWhateverTheyHeld) {
+  const std::set<DWORD> before = ServerProcesses();
+  DWORD exitCode = ~0u;
+  const std::vector<std::wstring> lines = RunScript(R"(Set o = CreateObject("Fenwold.Application")
+Set d = CreateObject("Scripting.Dictionary")
+Function Shown(v)
+  If IsObject(v) Then
+    If v Is d Then Shown = "the object" Else Shown = "another object"
+  ElseIf IsNull(v) Then
+    Shown = "null"
+  ElseIf IsEmpty(v) Then
+    Shown = "empty"
+  Else
+    Shown = TypeName(v) & " " & v
+  End If
+End Function
+Sub Prior(k, i)
+  Set k = Nothing
+  If i = 0 Then k = Empty
+  If i = 1 Then k = 9
+  If i = 2 Then k = "keep"
+  If i = 3 Then k = Null
+  If i = 4 Then Set k = d
+End Sub
+For i = 0 To 4
+  Prior k, i
+  WScript.Echo "held " & Shown(k)
+  r = o.GetPipeFittingType(2, 45, 2, 1, k)
+  WScript.Echo "fitting type " & r & " " & Shown(k)
+  Prior k, i
+  r = o.GetPipeFittingType(2, 33, 2, 0.5, k)
+  WScript.Echo "no fitting type " & r & " " & Shown(k)
+  Prior k, i
+  r = o.GetStandards(s, k, 1)
+  WScript.Echo "standards " & r & " " & Shown(k)
+  Prior k, i
+  r = o.GetFrameWorkProfiles("EN", p, k)
+  WScript.Echo "profiles " & r & " " & Shown(k)
+  Prior k, i
+  r = o.GetFrameWorkProfiles("no such standard", p, k)
+  WScript.Echo "no profiles " & r & " " & Shown(k)
+Next
+Set k = Nothing
+Set d = Nothing
+Set o = Nothing
+t = Timer
+Do While Timer - t < 0.3
+Loop
+WScript.Echo "done"
+)", &exitCode);
+  EXPECT_EQ(0u, exitCode);
+  // The sample's answers: an elbow of 45 degrees, kind 3; none at 33
+  // degrees, 0 written; two piping standards; 68 EN profiles; none of a
+  // standard it lacks, the variable left as it was.
+  std::vector<std::wstring> expected;
+  for (const wchar_t* held : {L"empty", L"Integer 9", L"String keep", L"null", L"the object"}) {
+    expected.push_back(L"held " + std::wstring(held));
+    expected.push_back(L"fitting type 0 Long 3");
+    expected.push_back(L"no fitting type " + std::to_wstring(CONDUITRY_E_NOT_FOUND) + L" Long 0");
+    expected.push_back(L"standards 0 Long 2");
+    expected.push_back(L"profiles 0 Long 68");
+    expected.push_back(L"no profiles 0 " + std::wstring(held));
   }
+  expected.push_back(L"done");
+  EXPECT_EQ(expected, lines);
+  ExpectNewServersEnd(before, 15000);
 }
 
 using LifetimeTest = ServerTest;
+
+TEST_F(LifetimeTest, ALastReleaseInsideACallbackDuringAQueryEndsTheServer) {
+  qztest::ScratchDir dir(L"fenwold-db");
+  WriteDatabase(dir);
+  const std::set<DWORD> before = ServerProcesses();
+  qztest::ProcessResult run =
+      qztest::RunProcess(qztest::TestProgramPath(L"fenwold_release_client.exe"), {dir.path()});
+  EXPECT_EQ(0u, run.exitCode);
+  EXPECT_EQ((std::vector<std::wstring>{L"released in the callback: yes, 0 left", L"GetAllPipes 0, 2 pipes"}),
+            qztest::SplitLines(run.outText()))
+      << qztest::ToUtf8(run.errText());
+  // Gone within a few seconds of the client's end.
+  ExpectNewServersEnd(before, 5000);
+}
 
 TEST_F(LifetimeTest, EachObjectHasAServerOfItsOwnWhichItsReleaseEnds) {
   std::set<DWORD> before = ServerProcesses();

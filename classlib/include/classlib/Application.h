@@ -64,8 +64,12 @@ class Application {
   // serving its clients. When the count falls back to 0 while the user does
   // not control the program (it was started for its clients), the program
   // ends: its main window is destroyed, which ends the message loop (with
-  // no main window, the loop is ended). One thread.
-  void LockApp() { ++appLocks_; }
+  // no main window, the loop is ended). The lock may be given back on any
+  // thread (a client's last release can arrive on one of the platform's);
+  // the end is carried out on the application's thread, the one that made
+  // the application object: from another thread it is posted there, and
+  // its message loop ends the program unless the lock has been taken again.
+  void LockApp() { InterlockedIncrement(&appLocks_); }
   void UnlockApp();
   LONG GetAppLockCount() const { return appLocks_; }
   // Whether the user controls the program: true unless set otherwise.
@@ -83,7 +87,12 @@ class Application {
   HINSTANCE resource_ = nullptr;
   int waitCursorDepth_ = 0;
   HCURSOR savedCursor_ = nullptr;
-  LONG appLocks_ = 0;
+  // The end of a program started for its clients, on the application's
+  // thread, while no lock is held.
+  void EndUnlocked();
+
+  DWORD thread_;
+  volatile LONG appLocks_ = 0;
   bool userControl_ = true;
 };
 

@@ -8,8 +8,12 @@
 // A by-reference parameter gets storage of its declared type here; the
 // caller's argument may be a reference of that type, a reference to a
 // VARIANT (as scripting hosts pass a variable), or, for an in parameter, a
-// plain value. After the call, a by-reference argument takes the member's
-// value only where the member changed it; one it left alone stays as passed.
+// plain value. An in/out parameter's storage starts as a converted copy of
+// the caller's value; an out parameter's starts zero (empty for a VARIANT),
+// and the caller's value is neither read nor converted, so whatever a
+// variable held before cannot fail the call. After the call, a by-reference
+// argument takes the member's value where the member wrote it (it said so
+// through Written) or changed it; one it left alone stays as passed.
 #pragma once
 
 #include <windows.h>
@@ -51,11 +55,15 @@ class DispatchArguments {
   VARIANT& Value(UINT i) { return m_args[i].value; }
   // Where a by-reference parameter's storage is (the member's pointer).
   void* Storage(UINT i) { return V_BYREF(&m_args[i].value); }
+  // Set by a member that wrote parameter i's storage: the value goes back
+  // even where it equals the value the storage started with.
+  bool& Written(UINT i) { return m_args[i].written; }
 
-  // Gives the by-reference values the member changed back to the caller's
-  // arguments (into a VARIANT the value goes with the declared type, VT_I4
-  // and VT_UI4 for VT_INT and VT_UINT); arguments passed by value, and values
-  // the member left alone, stay as the caller passed them.
+  // Gives the by-reference values the member wrote or changed back to the
+  // caller's arguments (into a VARIANT the value goes with the declared
+  // type, VT_I4 and VT_UI4 for VT_INT and VT_UINT); arguments passed by
+  // value, and values the member left alone, stay as the caller passed
+  // them.
   void WriteBack();
 
   // Releases every copy.
@@ -69,6 +77,7 @@ class DispatchArguments {
     VARIANT* caller;    // the caller's argument
     bool byRef;
     bool giveBack;      // the caller passed a reference
+    bool written;       // the member said it wrote the storage
   };
 
   HRESULT ConvertOne(const ParamType& type, VARIANT* caller, Argument& arg);

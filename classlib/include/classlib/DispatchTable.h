@@ -17,8 +17,11 @@
 //   members have no parameter names).
 // - Arguments are converted by DispatchArguments: by-reference parameters
 //   take a typed reference or a reference to a VARIANT (as scripting hosts
-//   pass variables) and get back only what the member changed; parameters
-//   passed by reference are in and out.
+//   pass variables). A parameter the member takes as a classlib::Out<T>
+//   (listed as VT_BYREF | its type) is out only: the caller's value is not
+//   read, and it goes back (as the listed type) exactly when the member
+//   assigned it. Every other by-reference parameter is in and out and gets
+//   back what the member changed.
 // - Methods answer DISPATCH_METHOD and DISPATCH_PROPERTYGET; properties
 //   answer DISPATCH_PROPERTYGET (no arguments) and DISPATCH_PROPERTYPUT or
 //   DISPATCH_PROPERTYPUTREF (one argument, positional or named
@@ -41,6 +44,7 @@
 #include <utility>
 
 #include "classlib/DispatchArguments.h"
+#include "classlib/Out.h"
 
 namespace classlib {
 
@@ -123,6 +127,16 @@ class TableDispatch : public IDispatch {
 
 namespace dispatch_detail {
 
+template <class T>
+struct OutValue {
+  static constexpr bool is = false;
+};
+template <class T>
+struct OutValue<Out<T>> {
+  static constexpr bool is = true;
+  using Value = T;
+};
+
 // Which automation types a C++ parameter or value takes.
 // A VARIANT goes to a member by reference only (a copy would not own what
 // it holds).
@@ -130,6 +144,7 @@ template <class A>
 constexpr bool Fits(VARTYPE type) {
   using T = std::remove_cv_t<std::remove_reference_t<A>>;
   if constexpr (std::is_same_v<A, VARIANT>) return false;
+  else if constexpr (OutValue<T>::is) return Fits<typename OutValue<T>::Value*>(type);
   else if constexpr (std::is_same_v<T, long>) return type == VT_I4;
   else if constexpr (std::is_same_v<T, unsigned long>) return type == VT_UI4;
   else if constexpr (std::is_same_v<T, int>) return type == VT_BOOL || type == VT_INT;
@@ -217,6 +232,25 @@ void Load(T& member, VARIANT& value) {
   }
 }
 
+// Parameter i of a member as its C++ parameter: an out one as a view of
+// its storage and of its written flag.
+template <class A>
+A Arg(DispatchArguments& args, UINT i) {
+  using T = std::remove_cv_t<std::remove_reference_t<A>>;
+  if constexpr (OutValue<T>::is) {
+    using V = typename OutValue<T>::Value;
+    return T(*static_cast<V*>(args.Storage(i)), args.Written(i));
+  } else {
+    return ArgAs<A>(args.Value(i));
+  }
+}
+
+template <class A>
+constexpr ParamDirection DirectionOf(VARTYPE type) {
+  if constexpr (OutValue<std::remove_cv_t<std::remove_reference_t<A>>>::is) return ParamDirection::Out;
+  else return (type & VT_BYREF) ? ParamDirection::InOut : ParamDirection::In;
+}
+
 template <VARTYPE... Types>
 struct Params {
   // One more than needed: a method may have none.
@@ -231,12 +265,19 @@ template <class C, class R, class... A, R (C::*Fn)(A...)>
 struct MethodOf<Fn> {
   using Class = C;
 
+  // The parameters' types and directions (out for a classlib::Out).
+  template <VARTYPE... Types>
+  struct Params {
+    static constexpr ParamType list[sizeof...(Types) + 1] = {ParamType{Types, DirectionOf<A>(Types)}...,
+                                                             ParamType{VT_EMPTY, ParamDirection::In}};
+  };
+
   template <size_t... I>
   static void Run(C* self, DispatchArguments& args, VARIANT* result, std::index_sequence<I...>) {
     if constexpr (std::is_void_v<R>) {
-      (self->*Fn)(ArgAs<A>(args.Value(static_cast<UINT>(I)))...);
+      (self->*Fn)(Arg<A>(args, static_cast<UINT>(I))...);
     } else {
-      R value = (self->*Fn)(ArgAs<A>(args.Value(static_cast<UINT>(I)))...);
+      R value = (self->*Fn)(Arg<A>(args, static_cast<UINT>(I))...);
       if (result) Store(value, std::is_same_v<R, long> ? VT_I4 : VT_EMPTY, result);
     }
   }
@@ -291,7 +332,7 @@ template <auto Fn, VARTYPE... Types>
 constexpr DispatchMember DispMethod(const wchar_t* name, DISPID id) {
   using M = dispatch_detail::MethodOf<Fn>;
   static_assert(M::template Matches<Types...>(), "parameter types do not fit the member");
-  return DispatchMember{name, id, DispatchMember::Kind::Method, dispatch_detail::Params<Types...>::list,
+  return DispatchMember{name, id, DispatchMember::Kind::Method, M::template Params<Types...>::list,
                         static_cast<UINT>(sizeof...(Types)), &M::Call, nullptr, nullptr};
 }
 
