@@ -126,9 +126,9 @@ HRESULT DispatchArguments::ConvertOne(const ParamType& type, VARIANT* caller, Ar
   } else if (passed & VT_BYREF) {
     if (!SameStorage(passed & ~VT_BYREF, base) || !V_BYREF(caller)) return DISP_E_TYPEMISMATCH;
     arg.giveBack = true;
-  } else if (type.direction != ParamDirection::In) {
-    return DISP_E_TYPEMISMATCH;  // an out value needs a place to go
-  }
+  } else if (type.direction == ParamDirection::InOut) {
+    return DISP_E_TYPEMISMATCH;  // an in/out value needs a place to go back to
+  }  // an out value passed as a plain value (a script's literal) is dropped
   if (type.direction == ParamDirection::Out) {
     // Nothing of the caller's is read: the value starts zero.
     std::memset(&arg.storage, 0, sizeof arg.storage);

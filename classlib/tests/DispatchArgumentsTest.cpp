@@ -306,10 +306,20 @@ TEST(DispatchArguments, OutValuesReadNothingAndGoBackExactlyWhenWritten) {
   VariantClear(&held);
   EXPECT_EQ(5u, object.refs) << "each object the variable held was released once, by whoever held it last";
 
-  // Out values still need a place of their type to go.
-  SHORT small = 1;
-  for (VARIANT given : {I4(5), Ref(VT_I2, &small)}) {
+  // A plain value (a script's literal) takes the member's value and drops
+  // it; a typed reference must be one of the type.
+  VARIANT literal = I4(5);
+  {
     DispatchArguments args;
-    EXPECT_EQ(DISP_E_TYPEMISMATCH, ConvertOne(args, ParamType{VT_BYREF | VT_I4, ParamDirection::Out}, given));
+    ASSERT_EQ(S_OK, ConvertOne(args, ParamType{VT_BYREF | VT_I4, ParamDirection::Out}, literal));
+    *static_cast<LONG*>(args.Storage(0)) = 42;
+    args.Written(0) = true;
+    args.WriteBack();
   }
+  EXPECT_EQ(VT_I4, V_VT(&literal));
+  EXPECT_EQ(5, V_I4(&literal));
+  SHORT small = 1;
+  VARIANT shortRef = Ref(VT_I2, &small);
+  DispatchArguments args;
+  EXPECT_EQ(DISP_E_TYPEMISMATCH, ConvertOne(args, ParamType{VT_BYREF | VT_I4, ParamDirection::Out}, shortRef));
 }

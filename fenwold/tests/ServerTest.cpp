@@ -839,6 +839,11 @@ For i = 0 To 4
   r = o.GetFrameWorkProfiles("no such standard", p, k)
   WScript.Echo "no profiles " & r & " " & Shown(k)
 Next
+k = "keep"
+r = o.GetPipeFittingType(2, 45, 2, 1, (k))
+WScript.Echo "by value " & r & " " & Shown(k)
+r = o.GetPipeFittingType(2, 45, 2, 1, 7)
+WScript.Echo "literal " & r
 Set k = Nothing
 Set d = Nothing
 Set o = Nothing
@@ -860,6 +865,9 @@ WScript.Echo "done"
     expected.push_back(L"profiles 0 Long 68");
     expected.push_back(L"no profiles 0 " + std::wstring(held));
   }
+  // Passed by value, the number goes nowhere and the call runs.
+  expected.push_back(L"by value 0 String keep");
+  expected.push_back(L"literal 0");
   expected.push_back(L"done");
   EXPECT_EQ(expected, lines);
   ExpectNewServersEnd(before, 15000);
