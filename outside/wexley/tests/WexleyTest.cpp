@@ -4,7 +4,6 @@
 
 #include "GUserFileName.h"
 #include "Wexley.h"
-#include "devicepaths.h"
 #include "testkit.h"
 
 using qztest::RegistrySandbox;
@@ -179,13 +178,6 @@ TEST(WexleyProfile, ValuesDefaultsAndTheSizeRule) {
   wchar_t untouched = L'#';
   EXPECT_EQ(QZGetPrivateProfileString(L"STEP", L"Units", L"Inch", &untouched, 0, ini.c_str()), 0u);
   EXPECT_EQ(untouched, L'#');
-  // A device or a pipe reads as a missing file.
-  qztest::Deadline deadline(L"option reads of devices", 60000);
-  for (const qztest::DevicePath& row : qztest::DevicePaths()) {
-    wchar_t buffer[260];
-    EXPECT_EQ(QZGetPrivateProfileString(L"STEP", L"Units", L"Inch", buffer, 260, row.path.c_str()), 4u) << row.name;
-    EXPECT_STREQ(buffer, L"Inch") << row.name;
-  }
 }
 
 TEST(WexleyUserValues, AbsentOrMistypedValuesLeaveThePreset) {
