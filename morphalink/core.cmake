@@ -12,5 +12,5 @@ add_library(morphalink_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/src/core/OptionRows.cpp)
 target_include_directories(morphalink_core PUBLIC ${CMAKE_CURRENT_LIST_DIR}/src/core)
 # wexley brings GUserText from wexley2.dll (imported).
-target_link_libraries(morphalink_core PUBLIC morphalink_idl wexley kqkernel kqinterop kqxlatorbase
+target_link_libraries(morphalink_core PUBLIC morphalink_idl wexley kqkernel kqinterop kqxlatorbase common_files
   ole32 oleaut32 advapi32)

@@ -1,5 +1,6 @@
 // A whole file read into memory or written from it, with a size bound on
-// reading; the stand-ins' readers then parse the bytes in memory.
+// reading; the stand-ins' readers then parse the bytes in memory. Disk files
+// only: a path that names a device or a pipe cannot be opened (DiskFile.h).
 #pragma once
 
 #include <windows.h>

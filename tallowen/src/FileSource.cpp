@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "DiskFile.h"
+
 namespace {
 
 constexpr DWORD kHeadBytes = 64 * 1024;
@@ -12,7 +14,7 @@ HRESULT StorageError(DWORD error) { return MAKE_HRESULT(SEVERITY_ERROR, FACILITY
 }  // namespace
 
 FileSource::FileSource(const wchar_t* path) {
-  file_ = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  file_ = qzio::OpenDiskFile(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
   if (file_ == INVALID_HANDLE_VALUE) {
     status_ = StorageError(GetLastError());
     return;

@@ -1,6 +1,7 @@
-// ByteSource over a file opened for reading. Writers are shut out while it is
-// open (reading is shared, as the platform's storage opens a document), so
-// that what was checked is what the storage reads next.
+// ByteSource over a disk file opened for reading (a device or a pipe does not
+// open). Writers are shut out while it is open (reading is shared, as the
+// platform's storage opens a document), so that what was checked is what the
+// storage reads next.
 #pragma once
 #include <windows.h>
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "CustomProperties.h"
+#include "DiskFile.h"
 #include "DovetrailBinding.h"
 #include "ErrorTrace.h"
 #include "PropseedGrammar.h"
@@ -25,7 +26,11 @@ HRESULT ProcessPropseed(const wchar_t* path) {
     QZ_TRACE_ERROR(E_POINTER, "ProcessPropseed");
     return E_POINTER;
   }
-  FILE* file = _wfopen(path, L"r, ccs=UTF-8");
+  // Disk files only: the handle that passed the check keeps the name from
+  // being deleted or renamed until the run-time library has opened it too.
+  HANDLE checked = qzio::OpenDiskFile(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
+  FILE* file = checked != INVALID_HANDLE_VALUE ? _wfopen(path, L"r, ccs=UTF-8") : nullptr;
+  if (checked != INVALID_HANDLE_VALUE) CloseHandle(checked);
   if (!file) {
     QZ_TRACE_ERROR(E_UNEXPECTED, "ProcessPropseed");
     return E_UNEXPECTED;

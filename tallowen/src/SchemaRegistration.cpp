@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "DiskFile.h"
 #include "ErrorTrace.h"
 #include "PropertySchemaKey.h"
 #include "TallowenSteps.h"
@@ -88,7 +89,10 @@ HRESULT RegisterPropertySchema(const wchar_t* schemaPath) {
   }
   std::wstring path = ResolveSubstDrive(full);
   free(full);
-  HRESULT hr = PSRegisterPropertySchema(path.c_str());
+  // The property system reads the schema itself: a device or a pipe is not
+  // handed to it.
+  HRESULT hr = qzio::NamesDeviceOrPipe(path.c_str()) ? HRESULT_FROM_WIN32(qzio::kNotADiskFile)
+                                                      : PSRegisterPropertySchema(path.c_str());
   NotifyShell();
   return hr;
 }

@@ -9,6 +9,7 @@
 
 #include "ComRef.h"
 #include "CustomProperties.h"
+#include "DiskFile.h"
 #include "DovetrailBinding.h"
 #include "ErrorOutput.h"
 #include "ErrorTrace.h"
@@ -199,6 +200,9 @@ HRESULT GeneratePropDesc(const wchar_t* schemaPath) {
     if (FAILED(hr)) return Fail(hr);
   }
 
+  // The document saves itself: a device or a pipe under the schema's name is
+  // not handed to it.
+  if (qzio::NamesDeviceOrPipe(schemaPath)) return Fail(HRESULT_FROM_WIN32(qzio::kNotADiskFile));
   VARIANT target;
   VariantInit(&target);
   target.vt = VT_BSTR;

@@ -14,6 +14,7 @@
 #include "Installation.h"
 #include "MainSequence.h"
 #include "TallowenSteps.h"
+#include "devicepaths.h"
 #include "testkit.h"
 
 namespace {
@@ -283,6 +284,75 @@ TEST(Tallowen, DamagedDocumentsUnderAFolderDoNotStopTheRun) {
   ASSERT_TRUE(qztest::ReadFileBytes(work / L"QZUser.propdesc", &schema));
   EXPECT_NE(schema.find("<labelInfo label=\"Kept\"/>"), std::string::npos) << schema;
   EXPECT_EQ(schema.find("Lost"), std::string::npos) << schema;
+  CoUninitialize();
+}
+
+// Paths that name a device or a pipe end every run at once: a document or a
+// seed file contributes nothing, and a schema file that is a pipe is neither
+// written nor registered.
+TEST(Tallowen, DevicePathsEndAtOnceAsFilesThatCannotBeOpened) {
+  ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+  tallowentest::ClearSchemaRegistrations();
+  tallowentest::Installation inst(tallowentest::Settings::kNone);
+  qztest::ScratchDir work(L"cli");
+  const std::wstring seed = work / L"seed.txt", doc = work / L"part.qzp", log = work / L"ps.log";
+  const std::wstring schema = work / L"QZUser.propdesc";
+  ASSERT_TRUE(qztest::WriteFileBytes(seed, "Begin Define Custom\ndefine FromSeed;Number;\n"));
+  fixtures::Document d;
+  d.classId = fixtures::PartClass();
+  d.values = {{2, VT_LPWSTR, u"FromDocument"}};
+  ASSERT_EQ(fixtures::WriteDocument(doc, d), S_OK);
+  // A run that waited on a device would be ended here, and fail.
+  constexpr DWORD kBound = 20000;
+
+  for (const qztest::DevicePath& row : qztest::DevicePaths()) {
+    const struct {
+      const char* as;
+      std::vector<std::wstring> args;
+      const char* label;  // the schema's one property
+    } cases[] = {
+        {"document", {L"/o:" + work.path(), L"/p:" + seed, row.path}, "FromSeed"},
+        {"seed file", {L"/o:" + work.path(), L"/p:" + row.path, doc}, "FromDocument"},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(qztest::ToUtf8(row.name) + " as " + c.as);
+      DeleteFileW(schema.c_str());
+      ProcessResult r = inst.Run(c.args, {}, L"", kBound);
+      ASSERT_FALSE(r.timedOut);
+      EXPECT_EQ(r.exitCode, 0u) << r.err;
+      EXPECT_EQ(ErrLines(r), std::vector<std::wstring>{});
+      std::string text;
+      ASSERT_TRUE(qztest::ReadFileBytes(schema, &text));
+      EXPECT_NE(text.find(std::string("<labelInfo label=\"") + c.label + "\"/>"), std::string::npos) << text;
+      EXPECT_EQ(text.find("<propertyDescription "), text.rfind("<propertyDescription ")) << text;
+    }
+  }
+
+  // The schema's name in the output folder, and a schema path, naming a
+  // pipe: generating, registering and installing each fail as for a file
+  // that cannot be opened (ERROR_OPEN_FAILED), and nothing reaches the
+  // property system.
+  qztest::SilentPipe target(L"schema", L"QZUser.propdesc");
+  ASSERT_TRUE(target.ok());
+  const std::wstring refused = L"8007006e";
+  const struct {
+    std::vector<std::wstring> args;
+    std::vector<std::wstring> lines;
+  } cases[] = {
+      {{L"/o:" + target.folder(), doc}, {L"Error: failed to generate schema: " + refused}},
+      {{L"/o:" + target.folder(), L"/r"}, {L"Error: failed to register schema: " + refused}},
+      {{L"/i:" + target.path()},
+       {L"Error: failed to RegisterPropertySchema " + target.path() + L" schema: " + refused}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(qztest::ToUtf8(c.args[0]));
+    ProcessResult r = inst.Run(c.args, {L"QZTEST_PS_LOG=" + log}, L"", kBound);
+    ASSERT_FALSE(r.timedOut);
+    EXPECT_EQ(r.exitCode, 13u) << r.err;
+    EXPECT_EQ(ErrLines(r), c.lines);
+    EXPECT_EQ(tallowentest::TakeLog(log), std::vector<std::wstring>{});
+  }
+  tallowentest::ClearSchemaRegistrations();
   CoUninitialize();
 }
 

@@ -24,9 +24,10 @@ Installation::Installation(Settings settings, PropertySystem propertySystem) : p
 }
 
 qztest::ProcessResult Installation::Run(const std::vector<std::wstring>& args, const std::vector<std::wstring>& env,
-                                        const std::wstring& cwd) const {
+                                        const std::wstring& cwd, DWORD timeoutMs) const {
   qztest::RunOptions options;
   options.cwd = cwd;
+  options.timeoutMs = timeoutMs;
   const wchar_t* overrides = propertySystem_ == PropertySystem::kDouble ? L"WINEDLLOVERRIDES=mscoree,mshtml=;propsys=n"
                                                                         : L"WINEDLLOVERRIDES=mscoree,mshtml=";
   options.env = {overrides, L"TEMP=" + temp_.path(), L"TMP=" + temp_.path()};

@@ -26,7 +26,7 @@ class Installation {
  public:
   explicit Installation(Settings settings = Settings::kFull, PropertySystem propertySystem = PropertySystem::kDouble);
   qztest::ProcessResult Run(const std::vector<std::wstring>& args, const std::vector<std::wstring>& env = {},
-                            const std::wstring& cwd = L"") const;
+                            const std::wstring& cwd = L"", DWORD timeoutMs = 60000) const;
   const std::wstring& folder() const { return dir_.path(); }
   // The program's temporary folder.
   const std::wstring& temp() const { return temp_.path(); }

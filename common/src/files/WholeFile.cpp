@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "DiskFile.h"
+
 namespace qzio {
 namespace {
 constexpr size_t kChunk = size_t(1) << 20;
@@ -10,8 +12,7 @@ constexpr size_t kChunk = size_t(1) << 20;
 FileRead ReadWholeFile(const wchar_t* path, size_t maxBytes, std::string& bytes, DWORD* error) {
   bytes.clear();
   if (error) *error = ERROR_SUCCESS;
-  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                            nullptr);
+  HANDLE file = OpenDiskFile(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
   if (file == INVALID_HANDLE_VALUE) {
     if (error) *error = GetLastError();
     return FileRead::CannotOpen;
@@ -42,7 +43,7 @@ FileRead ReadWholeFile(const wchar_t* path, size_t maxBytes, std::string& bytes,
 }
 
 FileWrite WriteWholeFile(const wchar_t* path, const void* data, size_t size) {
-  HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = OpenDiskFile(path, GENERIC_WRITE, 0, CREATE_ALWAYS);
   if (file == INVALID_HANDLE_VALUE) return FileWrite::CannotCreate;
   const char* bytes = static_cast<const char*>(data);
   FileWrite result = FileWrite::Ok;

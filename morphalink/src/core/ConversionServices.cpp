@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "DiskFile.h"
+
 namespace {
 
 // One locale field: a 64-character buffer, or one of the answer's own size.
@@ -23,10 +25,10 @@ std::wstring LocaleField(LCID locale, LCTYPE type) {
   return std::wstring(buffer);
 }
 
-// The identity of the file at path: volume serial and file index.
+// The identity of the disk file at path: volume serial and file index.
 bool FileIdentity(const wchar_t* path, BY_HANDLE_FILE_INFORMATION& info) {
-  HANDLE file = CreateFileW(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                            FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE file = qzio::OpenDiskFile(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING,
+                                   FILE_FLAG_BACKUP_SEMANTICS);
   if (file == INVALID_HANDLE_VALUE) return false;
   BOOL ok = GetFileInformationByHandle(file, &info);
   CloseHandle(file);

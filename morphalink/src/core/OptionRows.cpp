@@ -78,9 +78,14 @@ void FillDefault(const RowView& row, void* record) {
 bool ReadRow(const RowView& row, void* record, const wchar_t* optionFile) {
   const OptionDescriptor& d = *row.option;
   char* field = At(record, *row.field);
+  auto readText = [&](wchar_t* buffer, int size) {
+    if (optionFile)
+      QZGetPrivateProfileString(d.section, d.key, d.defaultText, buffer, DWORD(size), optionFile);
+    else
+      CopyCut(buffer, size, d.defaultText);
+  };
   if (row.field->kind == OptionKind::Text) {
-    QZGetPrivateProfileString(d.section, d.key, d.defaultText, reinterpret_cast<wchar_t*>(field),
-                              DWORD(row.field->size), optionFile);
+    readText(reinterpret_cast<wchar_t*>(field), row.field->size);
     return false;
   }
   if (row.field->kind == OptionKind::Section) {
@@ -89,7 +94,7 @@ bool ReadRow(const RowView& row, void* record, const wchar_t* optionFile) {
     return false;
   }
   wchar_t scratch[kScratchSize] = {};
-  QZGetPrivateProfileString(d.section, d.key, d.defaultText, scratch, kScratchSize, optionFile);
+  readText(scratch, kScratchSize);
   Convert(row, record, scratch, d.key, d.defaultText);
   if (row.field->read != ReadRule::Constructions) return false;
   for (wchar_t* c = scratch; *c; ++c) *c = wchar_t(towlower(*c));
@@ -118,6 +123,7 @@ double NumberValue(const OptionField& field, const void* record) {
 }
 
 wchar_t* CopyIniSection(const wchar_t* section, const wchar_t* optionFile) {
+  if (!optionFile) return nullptr;
   DWORD copied = GetPrivateProfileSectionW(section, g_sectionScratch, kSectionScratchSize, optionFile);
   if (copied < 1 || copied >= kSectionScratchSize) return nullptr;
   wchar_t* copy = new wchar_t[copied + 1];

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 
+#include "DiskFile.h"
 #include "OptionLookup.h"
 
 // What a row's field holds and how the reader fills it.
@@ -145,8 +146,9 @@ struct RowView {
 };
 
 void FillDefault(const RowView& row, void* record);
-// Reads one row from the option file into the record; for a Constructions
-// row, tells whether its text was "on".
+// Reads one row from the option file into the record (a null file: the row's
+// default text, as a missing file gives); for a Constructions row, tells
+// whether its text was "on".
 bool ReadRow(const RowView& row, void* record, const wchar_t* optionFile);
 void SetConstruction(const RowView& row, void* record);
 void FreeSection(const RowView& row, void* record);
@@ -161,8 +163,8 @@ void SendReportLine(ULONG kind, const OptionReport& report, const OptionField& f
 void SendReportEnd();
 
 // Copies the named section of the option file into a buffer of new[]
-// (null for a missing or empty section): every line with its terminator,
-// then the closing terminator.
+// (null for a missing or empty section, or a null file): every line with its
+// terminator, then the closing terminator.
 wchar_t* CopyIniSection(const wchar_t* section, const wchar_t* optionFile);
 
 }  // namespace optionrows
@@ -182,8 +184,10 @@ void FillOptionDefaults(const OptionTable<Record, Target>& table, Record& record
 
 // Fills the record from the option file: First rows, then the others in
 // table order; Never rows and rows whose enabled flag is 0 are left alone.
+// An option file that names a device or a pipe reads as a missing one.
 template <class Record, class Target>
 void ReadOptionFile(const OptionTable<Record, Target>& table, const wchar_t* optionFile, Record& record) {
+  if (qzio::NamesDeviceOrPipe(optionFile)) optionFile = nullptr;
   bool constructionsOn = false;
   for (int pass = 0; pass < 2; ++pass) {
     for (int i = 0; i < table.count; ++i) {

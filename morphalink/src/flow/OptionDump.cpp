@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "DiskFile.h"
 #include "FlowProfiles.h"
 #include "kqxlatorbase.h"
 
@@ -75,7 +76,7 @@ HANDLE CreateBeside(const std::wstring& target, std::wstring& name) {
     wchar_t suffix[48];
     swprintf(suffix, 48, L".%lu-%u.new", GetCurrentProcessId(), attempt);
     name = target + suffix;
-    HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = qzio::OpenDiskFile(name.c_str(), GENERIC_WRITE, 0, CREATE_NEW);
     if (file != INVALID_HANDLE_VALUE) return file;
     if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) break;
   }

@@ -39,6 +39,23 @@ if(TARGET morphalink_test_client)
   target_include_directories(morphalink_server_flow_test PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 endif()
 
+# Paths that name devices and pipes through every class of the server; waits
+# for the server to end, so holds the server lock (and the per-user state
+# lock, as the server reads the option dumps' flag).
+if(TARGET morphalink_test_client)
+  qz_add_test(morphalink_server_devices_test
+    SOURCES
+      ${CMAKE_CURRENT_LIST_DIR}/ServerDevicesTest.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/ServerTexts.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/IgesFiles.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/StepSamples.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/StepShapes.cpp
+    LIBS morphalink_test_client kqstep_p21 wexley2
+    DEPENDS Morphalink Quillbank kqstep kqiges kqcatiav4 kqproe
+    RESOURCE_LOCK morphalink_server ${QZ_PER_USER_STATE_LOCK})
+  target_include_directories(morphalink_server_devices_test PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+endif()
+
 # The demo's client and the benchmark (run by hand: scripts/bench).
 if(TARGET morphalink_client)
   add_executable(step_demo_client ${CMAKE_CURRENT_LIST_DIR}/StepDemoClient.cpp ${CMAKE_CURRENT_LIST_DIR}/StepSamples.cpp)

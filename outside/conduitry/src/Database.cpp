@@ -5,6 +5,7 @@
 #include <new>
 #include <vector>
 
+#include "DiskFile.h"
 #include "HandleStream.h"
 
 namespace conduitry {
@@ -61,8 +62,7 @@ HRESULT Database::Open(IPFCOM* host) {
 
 HRESULT Database::Load(const tsv::Schema& schema, tsv::Table& table) const {
   std::wstring path = Join(folder_, schema.file);
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = qzio::OpenDiskFile(path.c_str(), GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
   if (file == INVALID_HANDLE_VALUE) {
     DWORD error = GetLastError();
     return Failure(error ? HRESULT_FROM_WIN32(error) : E_FAIL, path + L": the table cannot be opened.");

@@ -14,6 +14,7 @@
 
 #include "Conduitry.h"
 #include "TestHost.h"
+#include "devicepaths.h"
 #include "testkit.h"
 
 using classlib::CPtrArray;
@@ -584,6 +585,20 @@ TEST_F(Conduitry, DatabaseFolderFromTheHost) {
   EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND),
             FindInstalledStandards(&gone, &standards.items, standards.count, APP_PIPING));
   EXPECT_EQ(nullptr, standards.items);
+}
+
+// A table that is a pipe (named as a file of the host's folder): refused at
+// once as a table that cannot be opened.
+TEST_F(Conduitry, ATableThatIsAPipeCannotBeOpened) {
+  qztest::Deadline deadline(L"a pipe as a table", 60000);
+  qztest::SilentPipe table(L"table", L"pipes.tsv");
+  ASSERT_TRUE(table.ok());
+  TestHost host(table.folder());
+  _bstr_t any;
+  CPtrArray list;
+  EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_OPEN_FAILED), FindAllPipes(&host, any, list));
+  EXPECT_EQ(0, list.GetSize());
+  EXPECT_EQ(table.path() + L": the table cannot be opened.", Description());
 }
 
 TEST_F(Conduitry, DamagedTablesFailEveryQuery) {

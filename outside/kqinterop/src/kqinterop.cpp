@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "DiskFile.h"
 #include "HeaderParsers.h"
 
 namespace {
@@ -15,8 +16,7 @@ namespace {
 constexpr DWORD kHeaderReadLimit = 1024 * 1024;
 
 bool ReadFileStart(const wchar_t* path, std::vector<char>& data) {
-  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = qzio::OpenDiskFile(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
   if (file == INVALID_HANDLE_VALUE) return false;
   data.resize(kHeaderReadLimit);
   DWORD got = 0;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "P21Model.h"
+#include "DiskFile.h"
 #include "HandleStream.h"
 #include "TranslatorSupport.h"
 #include "WholeFile.h"
@@ -457,8 +458,7 @@ int KqStepApi::Read(const SPAIFile& file, int* count, QK_PART_t** parts) {
     code = KQSTEP_RESULT_failed;
   } else {
     kqsupport::ThrowIfATestAsks(L"KQSTEP_DEBUG_THROW", kLibrary);
-    HANDLE h = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h = qzio::OpenDiskFile(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
     if (h == INVALID_HANDLE_VALUE) {
       code = KQSTEP_RESULT_cannot_open;
     } else {

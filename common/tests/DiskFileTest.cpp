@@ -1,0 +1,88 @@
+// Disk files only: the shared check and the whole-file reader and writer on
+// paths that name devices and pipes, and on disk files and folders.
+#include "DiskFile.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "WholeFile.h"
+#include "devicepaths.h"
+#include "testkit.h"
+
+namespace {
+
+// Whether the platform opens the path at all, and its error when not.
+bool PlatformOpens(const std::wstring& path, DWORD* error) {
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                         nullptr);
+  *error = GetLastError();
+  if (h == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(h);
+  return true;
+}
+
+TEST(DiskFile, DevicesAndPipesAreRefusedAtOnceAsFilesThatCannotBeOpened) {
+  qztest::Deadline deadline(L"the device table", 60000);
+  for (const qztest::DevicePath& row : qztest::DevicePaths()) {
+    if (row.pipe) ASSERT_TRUE(row.pipe->ok());
+    const std::wstring& path = row.path;
+    DWORD platformError = 0;
+    const bool opens = PlatformOpens(path, &platformError);
+    // What opens is refused with its own error; what does not keeps the
+    // platform's.
+    const DWORD expected = opens ? ERROR_OPEN_FAILED : platformError;
+    SCOPED_TRACE(testing::Message() << qztest::ToUtf8(row.name) << (opens ? " (opens)" : " (does not open)"));
+
+    struct Open {
+      DWORD access, disposition;
+    } opens_[] = {{GENERIC_READ, OPEN_EXISTING}, {GENERIC_WRITE, CREATE_ALWAYS}, {0, OPEN_EXISTING}};
+    for (const Open& o : opens_) {
+      SetLastError(0);
+      EXPECT_EQ(INVALID_HANDLE_VALUE,
+                qzio::OpenDiskFile(path.c_str(), o.access, FILE_SHARE_READ | FILE_SHARE_WRITE, o.disposition));
+      EXPECT_EQ(expected, GetLastError()) << "access " << o.access;
+    }
+    EXPECT_EQ(opens, qzio::NamesDeviceOrPipe(path.c_str()));
+
+    std::string bytes = "left over";
+    DWORD error = 0;
+    EXPECT_EQ(qzio::FileRead::CannotOpen, qzio::ReadWholeFile(path.c_str(), 1 << 20, bytes, &error));
+    EXPECT_EQ(expected, error);
+    EXPECT_EQ("", bytes);
+    // A write larger than any pipe's buffer: refused before it starts.
+    EXPECT_EQ(qzio::FileWrite::CannotCreate, qzio::WriteWholeFile(path.c_str(), std::string(1 << 20, 'x')));
+  }
+}
+
+TEST(DiskFile, DiskFilesAndFoldersPassAndRoundTrip) {
+  qztest::ScratchDir dir(L"diskfile");
+  const std::wstring file = dir / L"data.bin", folder = dir / L"sub", missing = dir / L"missing.bin";
+  ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+  const std::string written("disk\0file\r\n", 11);
+  ASSERT_EQ(qzio::FileWrite::Ok, qzio::WriteWholeFile(file.c_str(), written));
+  std::string read;
+  ASSERT_EQ(qzio::FileRead::Ok, qzio::ReadWholeFile(file.c_str(), 1 << 20, read));
+  EXPECT_EQ(written, read);
+
+  HANDLE h = qzio::OpenDiskFile(file.c_str(), GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+  ASSERT_NE(INVALID_HANDLE_VALUE, h);
+  char buffer[32];
+  DWORD got = 0;
+  EXPECT_TRUE(ReadFile(h, buffer, sizeof buffer, &got, nullptr));
+  EXPECT_EQ(written, std::string(buffer, got));
+  CloseHandle(h);
+  // A folder is no device: its open takes the platform's answer.
+  h = qzio::OpenDiskFile(folder.c_str(), 0, FILE_SHARE_READ, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
+  EXPECT_NE(INVALID_HANDLE_VALUE, h);
+  if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+  SetLastError(0);
+  EXPECT_EQ(INVALID_HANDLE_VALUE, qzio::OpenDiskFile(missing.c_str(), GENERIC_READ, 0, OPEN_EXISTING));
+  EXPECT_EQ(static_cast<DWORD>(ERROR_FILE_NOT_FOUND), GetLastError());
+
+  for (const std::wstring& path : {file, folder, missing, std::wstring()})
+    EXPECT_FALSE(qzio::NamesDeviceOrPipe(path.c_str())) << qztest::ToUtf8(path);
+  EXPECT_FALSE(qzio::NamesDeviceOrPipe(nullptr));
+}
+
+}  // namespace
