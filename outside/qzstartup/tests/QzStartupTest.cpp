@@ -111,7 +111,9 @@ TEST_F(QzStartupTest, MainWindowRunsUntilClosedByItsCloseAfterValueOrByAPerson) 
   for (const Case& c : cases) {
     Seen seen;
     g_seen = &seen;
-    UINT_PTR timer = SetTimer(nullptr, 0, 500, PersonCloses);
+    // A window that closes itself gets a person only as a safety net, late
+    // enough that a loaded machine never lets the person come first.
+    UINT_PTR timer = SetTimer(nullptr, 0, c.closesItself ? 10000 : 500, PersonCloses);
     HRESULT hr = start_(GetModuleHandleW(nullptr), nullptr, c.commandLine, c.show);
     KillTimer(nullptr, timer);
     g_seen = nullptr;
