@@ -20,6 +20,8 @@ enum class FileWrite { Ok, CannotCreate, WriteFailed, DiskFull };
 // Creates or replaces the file with the bytes. A write that fails part-way
 // removes what it wrote.
 FileWrite WriteWholeFile(const wchar_t* path, const void* data, size_t size);
+// Writes the bytes to a file opened for writing; the file stays open.
+FileWrite WriteAll(HANDLE file, const void* data, size_t size);
 inline FileWrite WriteWholeFile(const wchar_t* path, const std::string& bytes) {
   return WriteWholeFile(path, bytes.data(), bytes.size());
 }

@@ -41,20 +41,22 @@ FileRead ReadWholeFile(const wchar_t* path, size_t maxBytes, std::string& bytes,
   return result;
 }
 
-FileWrite WriteWholeFile(const wchar_t* path, const void* data, size_t size) {
-  HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return FileWrite::CannotCreate;
+FileWrite WriteAll(HANDLE file, const void* data, size_t size) {
   const char* bytes = static_cast<const char*>(data);
-  FileWrite result = FileWrite::Ok;
   size_t done = 0;
   while (done < size) {
     DWORD want = static_cast<DWORD>(std::min(size - done, kChunk)), put = 0;
-    if (!WriteFile(file, bytes + done, want, &put, nullptr) || put != want) {
-      result = GetLastError() == ERROR_DISK_FULL ? FileWrite::DiskFull : FileWrite::WriteFailed;
-      break;
-    }
+    if (!WriteFile(file, bytes + done, want, &put, nullptr) || put != want)
+      return GetLastError() == ERROR_DISK_FULL ? FileWrite::DiskFull : FileWrite::WriteFailed;
     done += put;
   }
+  return FileWrite::Ok;
+}
+
+FileWrite WriteWholeFile(const wchar_t* path, const void* data, size_t size) {
+  HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return FileWrite::CannotCreate;
+  FileWrite result = WriteAll(file, data, size);
   if (!CloseHandle(file) && result == FileWrite::Ok) result = FileWrite::WriteFailed;
   if (result != FileWrite::Ok) DeleteFileW(path);
   return result;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "FolderDepth.h"
 #include "FolderRemoval.h"
 #include "WholeFile.h"
 
@@ -16,7 +17,7 @@ const size_t kMaxFiles = 20000;
 
 bool Walk(FileOps& fs, const std::wstring& folder, const std::wstring& relative, std::vector<FileData>* files,
           int depth) {
-  if (depth > 64) return false;
+  if (depth > static_cast<int>(kMaxFileDepth)) return false;
   std::vector<FolderItem> items;
   if (!fs.List(folder, &items)) return false;
   for (const FolderItem& item : items) {
@@ -24,11 +25,18 @@ bool Walk(FileOps& fs, const std::wstring& folder, const std::wstring& relative,
     std::wstring rel = relative.empty() ? item.name : relative + L"\\" + item.name;
     if (item.kind == PathKind::kFolder) {
       if (!Walk(fs, path, rel, files, depth + 1)) return false;
-    } else if (item.kind == PathKind::kFile) {
+    } else if (item.kind == PathKind::kFile || item.kind == PathKind::kFileLink) {
       if (files->size() >= kMaxFiles) return false;
       FileData data;
       data.relative = rel;
-      if (!ReadWholeFile(path, kMaxFileBytes, &data.bytes)) return false;
+      DWORD error = ERROR_SUCCESS;
+      qzio::FileRead read = qzio::ReadWholeFile(path.c_str(), kMaxFileBytes, data.bytes, &error);
+      if (read != qzio::FileRead::Ok) {
+        if (item.kind == PathKind::kFileLink && read == qzio::FileRead::CannotOpen &&
+            (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND))
+          continue;  // a dangling link holds nothing
+        return false;
+      }
       files->push_back(std::move(data));
     }
   }
@@ -39,10 +47,6 @@ bool Walk(FileOps& fs, const std::wstring& folder, const std::wstring& relative,
 
 bool ReadWholeFile(const std::wstring& path, size_t maxBytes, std::string* bytes) {
   return qzio::ReadWholeFile(path.c_str(), maxBytes, *bytes) == qzio::FileRead::Ok;
-}
-
-bool WriteWholeFile(const std::wstring& path, const std::string& bytes) {
-  return qzio::WriteWholeFile(path.c_str(), bytes) == qzio::FileWrite::Ok;
 }
 
 bool CollectFiles(const std::wstring& folder, std::vector<FileData>* files) {
