@@ -29,14 +29,7 @@ bool Walk(FileOps& fs, const std::wstring& folder, const std::wstring& relative,
       if (files->size() >= kMaxFiles) return false;
       FileData data;
       data.relative = rel;
-      DWORD error = ERROR_SUCCESS;
-      qzio::FileRead read = qzio::ReadWholeFile(path.c_str(), kMaxFileBytes, data.bytes, &error);
-      if (read != qzio::FileRead::Ok) {
-        if (item.kind == PathKind::kFileLink && read == qzio::FileRead::CannotOpen &&
-            (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND))
-          continue;  // a dangling link holds nothing
-        return false;
-      }
+      if (!ReadWholeFile(path, kMaxFileBytes, &data.bytes)) return false;
       files->push_back(std::move(data));
     }
   }

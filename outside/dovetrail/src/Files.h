@@ -27,9 +27,9 @@ bool WriteWholeFile(const std::wstring& path, const std::string& bytes);
 bool RemoveFileOrLink(const std::wstring& path);
 
 // Every file below folder (a missing folder holds none), at most
-// kMaxFileDepth folders down. A file link is read as the file it points at
-// (a dangling one is passed over); folder links are passed over, never
-// followed. False when a file or folder cannot be read.
+// kMaxFileDepth folders down. A file link is read as the file it points at;
+// folder links are passed over, never followed. False when a file or folder
+// cannot be read.
 bool CollectFiles(const std::wstring& folder, std::vector<FileData>* files);
 
 // Creates base\relative's folders one by one; false when a part exists as a
