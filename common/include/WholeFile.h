@@ -18,9 +18,17 @@ FileRead ReadWholeFile(const wchar_t* path, size_t maxBytes, std::string& bytes,
 
 enum class FileWrite { Ok, CannotCreate, WriteFailed, DiskFull };
 
-// Creates or replaces the file with the bytes. A write that fails part-way
-// removes what it wrote.
+// Creates or replaces the file with the bytes: they are written to a file
+// of our own beside it (CreateFileBeside), which is then moved onto its name.
+// So a link or a hard link at that name is replaced, never written through,
+// and a write that fails removes only our own file. A path that names a
+// device or a pipe is refused (CannotCreate, last error kNotADiskFile).
 FileWrite WriteWholeFile(const wchar_t* path, const void* data, size_t size);
+// Writes the bytes to a file opened for writing; the file stays open.
+FileWrite WriteAll(HANDLE file, const void* data, size_t size);
+// A new empty file under a unique name in path's folder, open for writing;
+// *own gets its path. INVALID_HANDLE_VALUE when none can be made.
+HANDLE CreateFileBeside(const wchar_t* path, std::wstring* own);
 inline FileWrite WriteWholeFile(const wchar_t* path, const std::string& bytes) {
   return WriteWholeFile(path, bytes.data(), bytes.size());
 }

@@ -2,7 +2,7 @@
 
 #include <io.h>
 
-#include "Dovetrail.h"
+#include "ExtractionName.h"
 #include "GUserFileName.h"
 
 namespace {
@@ -42,26 +42,15 @@ bool HoldsUnpack(const GUserText& folder) {
 }  // namespace
 
 GUserText ExtractionFolderOf(const GUserText& archive) {
-  const wchar_t* text = archive;
-  const int length = archive.GetNumChars();
-  int nameStart = 0;
-  for (int i = length - 1; i >= 0; --i) {
-    if (text[i] == L'\\' || text[i] == L'/' || text[i] == L':') {
-      nameStart = i + 1;
-      break;
-    }
-  }
-  for (int i = length - 1; i > nameStart; --i) {
-    if (text[i] == L'.') return archive.Left(i);
-  }
-  return GUserText();
+  const size_t length = qzsettings::ExtractionFolderLength(archive, static_cast<size_t>(archive.GetNumChars()));
+  return length ? archive.Left(static_cast<int>(length)) : GUserText();
 }
 
-bool RemoveEarlierUnpack(const GUserText& archive) {
+bool RemoveEarlierUnpack(const GUserText& archive, FolderRemoval remove) {
   const GUserText folder = ExtractionFolderOf(archive);
   if (folder.IsEmpty() || _waccess(folder, 0) != 0 || !IsFolder(folder)) return false;
   if (!IsEmptyFolder(folder) && !HoldsUnpack(folder)) return false;
-  return JTRVL_DeleteFolderOnDisk(GUserFileName(folder), 1, 0, 0) == 0;
+  return remove(GUserFileName(folder), 1, 0, 0) == 0;
 }
 
 GUserText ArchiveFolderOf(const GUserText& archive) {

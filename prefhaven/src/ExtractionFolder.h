@@ -3,17 +3,22 @@
 // user's that only happens to stand at the unpacking place is never
 // removed.
 #pragma once
+#include "Dovetrail.h"
 #include "GUserText.h"
 
-// The archive's path less its file name's last "." and what follows; empty
-// when the file name has no "." or only a leading one (".qzpref"), so that
-// no folder above the archive's own name is ever named.
+// The archive's path less its file name's last "." and what follows, as
+// Windows reads the name (trailing dots and blanks dropped); empty when
+// nothing of the name is left (no ".", ".qzpref", "...qzpref", ". .qzpref"),
+// so that neither the archive's own folder nor one above it is ever named.
 GUserText ExtractionFolderOf(const GUserText& archive);
 
-// Removes the extraction folder of archive when it is a folder that is
-// empty or holds an earlier unpack ("QZSettings.txt" at its top); true when
-// it was removed.
-bool RemoveEarlierUnpack(const GUserText& archive);
+// The settings library's removal of a folder, as JTRVL_DeleteFolderOnDisk.
+typedef int (*FolderRemoval)(const GUserFileName& folder, int withContents, int, int);
+
+// Removes the extraction folder of archive with remove when it is a folder
+// that is empty or holds an earlier unpack ("QZSettings.txt" at its top);
+// true when it was removed.
+bool RemoveEarlierUnpack(const GUserText& archive, FolderRemoval remove = JTRVL_DeleteFolderOnDisk);
 
 // The folder that holds the archive: its path up to (not including) the
 // last "\" or "/"; empty for a bare file name.

@@ -76,6 +76,9 @@ TEST(ExtractionFolder, IsThePathLessItsFileNamesExtension) {
       {L"C:\\Users\\me\\Documents.qzpref", L"C:\\Users\\me\\Documents"},
       {L"C:\\d\\name.", L"C:\\d\\name"},
       {L"rel.qzpref", L"rel"},
+      // Windows drops a name's trailing dots and blanks.
+      {L"C:\\d\\name..qzpref", L"C:\\d\\name"},
+      {L"C:\\d\\a. .b", L"C:\\d\\a"},
       // No extension of the file name: no folder, whatever dots the
       // folders above hold.
       {L"C:\\a.b\\c", L""},
@@ -83,6 +86,14 @@ TEST(ExtractionFolder, IsThePathLessItsFileNamesExtension) {
       {L"C:\\d\\.qzpref", L""},
       {L".qzpref", L""},
       {L"C:.qzpref", L""},
+      // Names that fold to nothing, "." or "..": the archive's own folder or
+      // the one above it.
+      {L"C:\\d\\...qzpref", L""},
+      {L"C:\\d\\..qzpref", L""},
+      {L"C:\\d\\. .qzpref", L""},
+      {L"C:\\d\\ .qzpref", L""},
+      {L"C:..qzpref", L""},
+      {L"C:...qzpref", L""},
       {L"C:\\d\\archive", L""},
       {L"", L""},
   };
@@ -142,6 +153,44 @@ TEST(ExtractionFolder, OnlyAnEmptyFolderOrAnEarlierUnpackIsRemoved) {
   CreateDirectoryW(beside.c_str(), nullptr);
   EXPECT_FALSE(RemoveEarlierUnpack(GUserText((beside + L"\\archive").c_str())));
   EXPECT_TRUE(qztest::FileExists(beside));
+}
+
+std::vector<std::wstring> g_named;
+
+int RecordRemoval(const GUserFileName& folder, int withContents, int, int) {
+  g_named.push_back(static_cast<const wchar_t*>(folder));
+  return withContents == 1 ? 0 : 1;
+}
+
+TEST(ExtractionFolder, NothingAtOrAboveTheArchivesFolderIsNamedToTheRemoval) {
+  // Every folder here looks like an earlier unpack: only the archive's name
+  // decides what is named.
+  qztest::ScratchDir dir(L"names");
+  const std::wstring sub = dir / L"sub";
+  ASSERT_EQ(L'C', towupper(sub[0]));
+  for (const std::wstring& folder : {dir.path(), sub, sub + L"\\x", sub + L"\\y"}) {
+    CreateDirectoryW(folder.c_str(), nullptr);
+    ASSERT_TRUE(qztest::WriteFileBytes(folder + L"\\QZSettings.txt", "QZSETTINGS 1\n"));
+  }
+  struct Case {
+    std::wstring archive;
+    std::wstring named;  // empty: nothing
+  } cases[] = {
+      {sub + L"\\...qzpref", L""}, {sub + L"\\..qzpref", L""}, {sub + L"\\. .qzpref", L""},
+      {sub + L"\\ .qzpref", L""},  {L"C:..qzpref", L""},         {L"C:...qzpref", L""},
+      {sub + L"\\x.qzpref", sub + L"\\x"}, {sub + L"\\y. .qzpref", sub + L"\\y"},
+  };
+  wchar_t previous[MAX_PATH];
+  GetCurrentDirectoryW(MAX_PATH, previous);
+  ASSERT_TRUE(SetCurrentDirectoryW(sub.c_str()));  // what "C:" names
+  for (const Case& c : cases) {
+    g_named.clear();
+    EXPECT_EQ(!c.named.empty(), RemoveEarlierUnpack(GUserText(c.archive.c_str()), RecordRemoval))
+        << qztest::ToUtf8(c.archive);
+    EXPECT_EQ(c.named.empty() ? std::vector<std::wstring>{} : std::vector<std::wstring>{c.named}, g_named)
+        << qztest::ToUtf8(c.archive);
+  }
+  SetCurrentDirectoryW(previous);
 }
 
 // A record over storage that never held one, as a caller may hand it over.

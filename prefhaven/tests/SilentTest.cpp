@@ -4,7 +4,10 @@
 // apply may remove, and a missing locale library.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "WizardKit.h"
+#include "ZipBytes.h"
 
 namespace {
 
@@ -179,6 +182,54 @@ TEST_F(Silent, AnApplyRemovesOnlyAnEarlierUnpackOrAnEmptyFolder) {
   RunSilently({L"/c", L"/r", archive});
   EXPECT_TRUE(qztest::FileExists(root + L"\\mine\\thesis.docx"));
   EXPECT_EQ(2, Value(L"General"));
+}
+
+// An archive of group 3 (Probe 9) with a file that many folders below its
+// "files" folder.
+std::string ArchiveWithFileAtDepth(int folders) {
+  fixtures::ZipLayout layout;
+  layout.items.resize(3);
+  layout.items[0].name = "QZSettings.txt";
+  layout.items[0].data = "QZSETTINGS 1\ngroup=Templates\n";
+  layout.items[1].name = "Templates/registry.txt";
+  layout.items[1].data = "QZREG 1\nK\t\nV\t4\tProbe\t09000000\n";
+  layout.items[2].name = "Templates/files/";
+  for (int i = 0; i < folders; ++i) layout.items[2].name += "d/";
+  layout.items[2].name += "deep.txt";
+  layout.items[2].data = "deep";
+  return fixtures::ZipBytes(layout);
+}
+
+std::vector<std::wstring> Names(const std::wstring& folder) {
+  std::vector<std::wstring> names;
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    if (wcscmp(found.cFileName, L".") != 0 && wcscmp(found.cFileName, L"..") != 0) names.push_back(found.cFileName);
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST_F(Silent, AnArchiveTooDeepToApplyIsRefusedAndLeavesNothingBesideIt) {
+  // As deep as applying collects: applied.
+  qztest::ScratchDir shallow(L"shallow");
+  const std::wstring applied = shallow / L"deep.qzpref";
+  ASSERT_TRUE(qztest::WriteFileBytes(applied, ArchiveWithFileAtDepth(64)));
+  SetValue(L"Templates", 2);
+  RunSilently({L"/c", L"/t", applied});
+  EXPECT_EQ(9, Value(L"Templates"));
+
+  const std::wstring archive = work_ / L"deep.qzpref";
+  ASSERT_TRUE(qztest::WriteFileBytes(archive, ArchiveWithFileAtDepth(300)));
+  SetValue(L"Templates", 2);
+  for (int run = 0; run < 2; ++run) {
+    RunSilently({L"/c", L"/t", archive});
+    EXPECT_EQ(2, Value(L"Templates")) << run;
+    EXPECT_EQ(std::vector<std::wstring>{L"deep.qzpref"}, Names(work_.path())) << run;
+  }
 }
 
 TEST_F(Silent, WithoutTheLocaleLibraryTheProgramEndsAtOnce) {

@@ -89,6 +89,12 @@ bool MakeFolderLink(const std::wstring& link, const std::wstring& target);
 // Removes a folder link without following it (the platform's removal of a
 // native link fails, and a tree removal would follow it).
 void RemoveFolderLink(const std::wstring& link);
+// A link to an existing file, made as MakeFolderLink makes one. Under Wine it
+// shows as a plain file, and deleting it deletes its target.
+bool MakeFileLink(const std::wstring& link, const std::wstring& target);
+// Removes a file link (a dangling one too) without touching its target: an
+// empty file is moved onto its name and deleted.
+void RemoveFileLink(const std::wstring& link);
 
 // A private HKEY_CURRENT_USER for the life of the object: the process's HKCU
 // is redirected to a fresh key, which is deleted afterwards. The static

@@ -297,13 +297,34 @@ std::wstring NativeName(const std::wstring& path) {
 
 }  // namespace
 
-bool MakeFolderLink(const std::wstring& link, const std::wstring& target) {
-  if (CreateSymbolicLinkW(link.c_str(), target.c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY) &&
+namespace {
+
+bool MakeLink(const std::wstring& link, const std::wstring& target, DWORD flags) {
+  if (CreateSymbolicLinkW(link.c_str(), target.c_str(), flags) &&
       GetFileAttributesW(link.c_str()) != INVALID_FILE_ATTRIBUTES)
     return true;
   std::wstring native = NativeName(link), nativeTarget = FromUtf8(UnixPath(target));
   return !native.empty() && !nativeTarget.empty() &&
-         RunNative(L"Z:\\bin\\ln", L"ln -s " + nativeTarget + L" " + native, link, true);
+         RunNative(L"Z:\\bin\\ln", L"ln -s " + QuoteArg(nativeTarget) + L" " + QuoteArg(native), link, true);
+}
+
+}  // namespace
+
+bool MakeFolderLink(const std::wstring& link, const std::wstring& target) {
+  return MakeLink(link, target, SYMBOLIC_LINK_FLAG_DIRECTORY);
+}
+
+bool MakeFileLink(const std::wstring& link, const std::wstring& target) { return MakeLink(link, target, 0); }
+
+void RemoveFileLink(const std::wstring& link) {
+  const std::wstring own = link + L".unlink";
+  HANDLE file = CreateFileW(own.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return;
+  CloseHandle(file);
+  if (MoveFileExW(own.c_str(), link.c_str(), MOVEFILE_REPLACE_EXISTING))
+    DeleteFileW(link.c_str());
+  else
+    DeleteFileW(own.c_str());
 }
 
 void RemoveFolderLink(const std::wstring& link) {
@@ -311,7 +332,7 @@ void RemoveFolderLink(const std::wstring& link) {
       DeleteFileW(link.c_str()))
     return;
   std::wstring native = NativeName(link);
-  if (!native.empty()) RunNative(L"Z:\\bin\\rm", L"rm " + native, link, false);
+  if (!native.empty()) RunNative(L"Z:\\bin\\rm", L"rm " + QuoteArg(native), link, false);
 }
 
 RegistrySandbox::RegistrySandbox() {

@@ -1,6 +1,8 @@
 #include "WholeFile.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cwchar>
 
 #include "DiskFile.h"
 
@@ -42,22 +44,61 @@ FileRead ReadWholeFile(const wchar_t* path, size_t maxBytes, std::string& bytes,
   return result;
 }
 
-FileWrite WriteWholeFile(const wchar_t* path, const void* data, size_t size) {
-  HANDLE file = OpenDiskFile(path, GENERIC_WRITE, 0, CREATE_ALWAYS);
-  if (file == INVALID_HANDLE_VALUE) return FileWrite::CannotCreate;
+namespace {
+
+// The folder part of path, with its final separator ("C:\a\" of "C:\a\b",
+// "C:" of "C:b").
+std::wstring FolderOf(const wchar_t* path) {
+  std::wstring text(path);
+  size_t slash = text.find_last_of(L"\\/");
+  if (slash != std::wstring::npos) return text.substr(0, slash + 1);
+  return text.size() >= 2 && text[1] == L':' ? text.substr(0, 2) : std::wstring();
+}
+
+}  // namespace
+
+HANDLE CreateFileBeside(const wchar_t* path, std::wstring* own) {
+  static std::atomic<unsigned> counter{0};
+  const std::wstring folder = FolderOf(path);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    wchar_t name[48];
+    swprintf(name, 48, L"~qz%lx-%x.tmp", GetCurrentProcessId(), counter++);
+    *own = folder + name;
+    HANDLE file = CreateFileW(own->c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return file;
+  }
+  return INVALID_HANDLE_VALUE;
+}
+
+FileWrite WriteAll(HANDLE file, const void* data, size_t size) {
   const char* bytes = static_cast<const char*>(data);
-  FileWrite result = FileWrite::Ok;
   size_t done = 0;
   while (done < size) {
     DWORD want = static_cast<DWORD>(std::min(size - done, kChunk)), put = 0;
-    if (!WriteFile(file, bytes + done, want, &put, nullptr) || put != want) {
-      result = GetLastError() == ERROR_DISK_FULL ? FileWrite::DiskFull : FileWrite::WriteFailed;
-      break;
-    }
+    if (!WriteFile(file, bytes + done, want, &put, nullptr) || put != want)
+      return GetLastError() == ERROR_DISK_FULL ? FileWrite::DiskFull : FileWrite::WriteFailed;
     done += put;
   }
+  return FileWrite::Ok;
+}
+
+FileWrite WriteWholeFile(const wchar_t* path, const void* data, size_t size) {
+  if (NamesDeviceOrPipe(path)) {
+    SetLastError(kNotADiskFile);
+    return FileWrite::CannotCreate;
+  }
+  std::wstring own;
+  HANDLE file = CreateFileBeside(path, &own);
+  if (file == INVALID_HANDLE_VALUE) return FileWrite::CannotCreate;
+  FileWrite result = WriteAll(file, data, size);
   if (!CloseHandle(file) && result == FileWrite::Ok) result = FileWrite::WriteFailed;
-  if (result != FileWrite::Ok) DeleteFileW(path);
+  if (result == FileWrite::Ok && !MoveFileExW(own.c_str(), path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    result = FileWrite::CannotCreate;
+  if (result != FileWrite::Ok) {
+    DWORD error = GetLastError();
+    DeleteFileW(own.c_str());  // our own file, never a link
+    SetLastError(error);
+  }
   return result;
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "FolderDepth.h"
 #include "FolderRemoval.h"
 #include "WholeFile.h"
 
@@ -16,7 +17,7 @@ const size_t kMaxFiles = 20000;
 
 bool Walk(FileOps& fs, const std::wstring& folder, const std::wstring& relative, std::vector<FileData>* files,
           int depth) {
-  if (depth > 64) return false;
+  if (depth > static_cast<int>(kMaxFileDepth)) return false;
   std::vector<FolderItem> items;
   if (!fs.List(folder, &items)) return false;
   for (const FolderItem& item : items) {
@@ -24,7 +25,7 @@ bool Walk(FileOps& fs, const std::wstring& folder, const std::wstring& relative,
     std::wstring rel = relative.empty() ? item.name : relative + L"\\" + item.name;
     if (item.kind == PathKind::kFolder) {
       if (!Walk(fs, path, rel, files, depth + 1)) return false;
-    } else if (item.kind == PathKind::kFile) {
+    } else if (item.kind == PathKind::kFile || item.kind == PathKind::kFileLink) {
       if (files->size() >= kMaxFiles) return false;
       FileData data;
       data.relative = rel;

@@ -22,13 +22,14 @@ class FileOps {
   virtual PathKind Query(const std::wstring& path) = 0;
   // The items of a folder without "." and "..".
   virtual bool List(const std::wstring& folder, std::vector<FolderItem>* items) = 0;
-  // A file or a file link (read-only files too).
+  // A file (read-only ones too), or a file link as a link.
   virtual bool RemoveFile(const std::wstring& path) = 0;
   // An empty folder, or a folder link itself.
   virtual bool RemoveFolder(const std::wstring& path) = 0;
 };
 
-// The platform's file system.
+// The platform's file system, where a file link shows as kFileLink on
+// Windows and under Wine alike.
 FileOps& SystemFileOps();
 
 using qzpaths::IsFullPathBelowRoot;

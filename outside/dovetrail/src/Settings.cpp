@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "ExtractionName.h"
 #include "Files.h"
 #include "FolderRemoval.h"
 #include "Manifest.h"
@@ -55,6 +56,9 @@ std::string Utf8Path(const std::wstring& path) {
   return out;
 }
 
+// A file to read: a file link is read as the file it points at.
+bool IsFileKind(PathKind kind) { return kind == PathKind::kFile || kind == PathKind::kFileLink; }
+
 bool ApplyGroup(const SettingsGroup& group, const std::wstring& folder, const std::wstring& appData) {
   std::wstring groupFolder = folder + L"\\" + group.name;
   // Everything is read and checked before anything is changed.
@@ -62,7 +66,7 @@ bool ApplyGroup(const SettingsGroup& group, const std::wstring& folder, const st
   if (group.subkey) {
     std::string text;
     std::wstring registryFile = groupFolder + L"\\registry.txt";
-    if (SystemFileOps().Query(registryFile) != PathKind::kFile) return false;
+    if (!IsFileKind(SystemFileOps().Query(registryFile))) return false;
     if (!ReadWholeFile(registryFile, kMaxArchiveBytes, &text) || !ParseRegistryText(text, &keys)) return false;
   }
   std::vector<FileData> files;
@@ -77,9 +81,8 @@ bool ApplyGroup(const SettingsGroup& group, const std::wstring& folder, const st
     for (const FileData& file : files) {
       size_t slash = file.relative.rfind(L'\\');
       std::wstring parent = slash == std::wstring::npos ? std::wstring() : file.relative.substr(0, slash);
-      if (!MakeFolders(target, parent) || SystemFileOps().Query(target + L"\\" + file.relative) == PathKind::kFileLink ||
-          !WriteWholeFile(target + L"\\" + file.relative, file.bytes))
-        ok = false;
+      // A link or hard link at the file's place is replaced, not written through.
+      if (!MakeFolders(target, parent) || !WriteWholeFile(target + L"\\" + file.relative, file.bytes)) ok = false;
     }
   }
   return ok;
@@ -88,11 +91,8 @@ bool ApplyGroup(const SettingsGroup& group, const std::wstring& folder, const st
 }  // namespace
 
 std::wstring ExtractionFolderOf(const std::wstring& archive) {
-  size_t slash = archive.find_last_of(L"\\/");
-  size_t dot = archive.rfind(L'.');
-  if (dot == std::wstring::npos || (slash != std::wstring::npos && dot < slash) || dot == slash + 1)
-    return archive + L"_unpacked";
-  return archive.substr(0, dot);
+  const size_t length = qzsettings::ExtractionFolderLength(archive.c_str(), archive.size());
+  return length ? archive.substr(0, length) : archive + L"_unpacked";
 }
 
 int SaveSettings(const std::wstring& given, const bool wanted[4], int* flags) {
@@ -139,18 +139,9 @@ int SaveSettings(const std::wstring& given, const bool wanted[4], int* flags) {
   entries.clear();
   if (zip.size() > kMaxArchiveBytes) return 1;
 
-  // Written beside the archive first, so that a failed save leaves an
+  // Written beside the archive and moved onto it: a failed save leaves an
   // existing archive as it was.
-  std::wstring temporary = archive + L".saving";
-  if (!WriteWholeFile(temporary, zip)) {
-    DeleteFileW(temporary.c_str());
-    return 1;
-  }
-  if (!MoveFileExW(temporary.c_str(), archive.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    DeleteFileW(temporary.c_str());
-    return 1;
-  }
-  return 0;
+  return WriteWholeFile(archive, zip) ? 0 : 1;
 }
 
 int UnpackSettings(const std::wstring& given, std::wstring* folderOut) {
@@ -200,7 +191,7 @@ int UnpackSettings(const std::wstring& given, std::wstring* folderOut) {
       case PathKind::kMissing:
         break;
       case PathKind::kFolder:
-        ok = SystemFileOps().Query(folder + L"\\QZSettings.txt") == PathKind::kFile &&
+        ok = IsFileKind(SystemFileOps().Query(folder + L"\\QZSettings.txt")) &&
              RemoveFolderTree(SystemFileOps(), folder, true) == RemoveResult::kRemoved;
         break;
       default:

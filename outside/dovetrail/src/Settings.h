@@ -16,7 +16,10 @@ struct SettingsGroup {
 extern const SettingsGroup kSettingsGroups[4];
 
 // Folder an archive is unpacked into: the archive's path without the
-// extension of its file name ("<path>_unpacked" for a name without one).
+// extension of its file name, as Windows reads the name (trailing dots and
+// blanks dropped); "<path>_unpacked" for a name that leaves nothing of its
+// own ("name", ".qzpref", "...qzpref", ". .qzpref"), so that the archive's
+// own folder or one above it is never named.
 std::wstring ExtractionFolderOf(const std::wstring& archive);
 
 // wanted[i] stands for option i + 1. Return 0 on success; the error flags of

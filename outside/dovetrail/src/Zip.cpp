@@ -142,11 +142,19 @@ bool IsSafeEntryName(const std::string& name) {
   return true;
 }
 
+size_t FoldersOf(const std::string& name) {
+  size_t folders = 0;
+  for (char c : name)
+    if (c == '/' || c == '\\') ++folders;
+  return folders;
+}
+
 bool IsReadableZip(const std::vector<ZipEntry>& entries, const ZipLimits& limits) {
   if (entries.size() > limits.maxEntries || entries.size() >= 0xFFFF) return false;
   uint64_t total = 0, archive = kEndSize;
   for (const ZipEntry& entry : entries) {
-    if (entry.name.size() > 0xFFFF || !IsSafeEntryName(entry.name)) return false;
+    if (entry.name.size() > 0xFFFF || !IsSafeEntryName(entry.name) || FoldersOf(entry.name) > limits.maxFolders)
+      return false;
     total += entry.data.size();
     archive += kLocalHeaderSize + kCentralHeaderSize + 2 * entry.name.size() + entry.data.size();
     if (total > limits.maxTotalBytes || archive >= 0xFFFFFFFF) return false;  // offsets are 32-bit
@@ -218,6 +226,7 @@ ZipError ReadZip(const std::string& archive, std::vector<ZipEntry>* entries, con
       return ZipError::kUnsupported;
     place.name = archive.substr(at + kCentralHeaderSize, nameLength);
     if (!IsSafeEntryName(place.name)) return ZipError::kUnsafeName;
+    if (FoldersOf(place.name) > limits.maxFolders) return ZipError::kTooDeep;
     total += place.size;
     if (total > limits.maxTotalBytes) return ZipError::kTooLarge;
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "FolderDepth.h"
+
 namespace dovetrail {
 
 struct ZipEntry {
@@ -16,6 +18,9 @@ struct ZipEntry {
 struct ZipLimits {
   size_t maxEntries = 20000;
   uint64_t maxTotalBytes = 256ull << 20;
+  // Folders an entry lies in, a folder entry counting itself: a group's
+  // "<name>/files/" and the folders below it that applying collects.
+  size_t maxFolders = 2 + kMaxFileDepth;
 };
 
 uint32_t Crc32(const std::string& data);
@@ -32,6 +37,7 @@ enum class ZipError {
   kUnsupported,   // method, encryption, multi-part or 64-bit archives
   kTooLarge,
   kUnsafeName,    // a name that would leave the extraction folder
+  kTooDeep,       // an entry in more folders than the limits allow
 };
 
 // Reads every entry of archive; on any error nothing is handed out. Entries
@@ -42,6 +48,10 @@ ZipError ReadZip(const std::string& archive, std::vector<ZipEntry>* entries, con
 // entries (a writer that goes past them would leave an archive that cannot be
 // read back).
 bool IsReadableZip(const std::vector<ZipEntry>& entries, const ZipLimits& limits = ZipLimits());
+
+// The folders a safe entry name lies in: its "/" and "\" separators, so that
+// a folder entry ("a/b/") counts itself.
+size_t FoldersOf(const std::string& name);
 
 // A relative name that stays inside the folder it is unpacked into: not
 // empty, no leading separator, no drive or stream colon, no "." or ".."

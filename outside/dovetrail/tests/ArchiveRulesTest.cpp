@@ -222,21 +222,26 @@ TEST(ZipArchive, WriterKnowsWhichArchivesTheReaderTakesBack) {
   ZipLimits limits;
   limits.maxEntries = 3;
   limits.maxTotalBytes = 10;
+  limits.maxFolders = 2;
   struct Case {
     const char* what;
     std::vector<ZipEntry> entries;
-    bool readable;
+    ZipError read;
   } cases[] = {
-      {"at the limits", {{"a", "12345"}, {"b/", ""}, {"b/c", "67890"}}, true},
-      {"one entry too many", {{"a", "1"}, {"b", "2"}, {"c", "3"}, {"d", "4"}}, false},
-      {"one byte too many", {{"a", "12345"}, {"b", "678901"}}, false},
-      {"a name the reader refuses", {{"a", "1"}, {"CON", "2"}}, false},
-      {"nothing", {}, true},
+      {"at the limits", {{"a", "12345"}, {"b/", ""}, {"b/c", "67890"}}, ZipError::kNone},
+      {"one entry too many", {{"a", "1"}, {"b", "2"}, {"c", "3"}, {"d", "4"}}, ZipError::kTooLarge},
+      {"one byte too many", {{"a", "12345"}, {"b", "678901"}}, ZipError::kTooLarge},
+      {"a name the reader refuses", {{"a", "1"}, {"CON", "2"}}, ZipError::kUnsafeName},
+      {"as deep as allowed", {{"a/b/c", "1"}, {"a\\b/", ""}}, ZipError::kNone},
+      {"a file one folder too deep", {{"a", "1"}, {"a/b/c/d", "2"}}, ZipError::kTooDeep},
+      {"a folder one folder too deep", {{"a/b/c/", ""}}, ZipError::kTooDeep},
+      {"nothing", {}, ZipError::kNone},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(IsReadableZip(c.entries, limits), c.readable) << c.what;
-    std::vector<ZipEntry> read;
-    EXPECT_EQ(ReadZip(WriteZip(c.entries), &read, limits) == ZipError::kNone, c.readable) << c.what;
+    EXPECT_EQ(IsReadableZip(c.entries, limits), c.read == ZipError::kNone) << c.what;
+    std::vector<ZipEntry> read(1);
+    EXPECT_EQ(ReadZip(WriteZip(c.entries), &read, limits), c.read) << c.what;
+    EXPECT_EQ(read.size(), c.read == ZipError::kNone ? c.entries.size() : 0u) << c.what;
   }
   // The entry count field of the format holds 16 bits.
   ZipLimits roomy;

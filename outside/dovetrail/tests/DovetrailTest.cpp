@@ -3,6 +3,8 @@
 #include <thread>
 
 #include "Dovetrail.h"
+#include "Files.h"
+#include "FolderRemoval.h"
 #include "testkit.h"
 
 using qztest::MakeFolderLink;
@@ -241,6 +243,50 @@ TEST(DovetrailFolders, LinksAreNeverFollowedOutOfTheFolder) {
   EXPECT_FALSE(qztest::FileExists(tree + L"\\a.txt"));
   RemoveFolderLink(inner);
   RemoveFolderLink(whole);
+}
+
+TEST(DovetrailFolders, FileLinksShowAsLinksAndGoAsLinks) {
+  using dovetrail::PathKind;
+  ScratchDir dir(L"dtfile");
+  const std::wstring outside = dir / L"outside", tree = dir / L"tree";
+  ASSERT_TRUE(CreateDirectoryW(outside.c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryW(tree.c_str(), nullptr));
+  ASSERT_TRUE(qztest::WriteFileBytes(outside + L"\\target.txt", "target"));
+  ASSERT_TRUE(qztest::WriteFileBytes(outside + L"\\hard.txt", "hard"));
+  ASSERT_TRUE(qztest::WriteFileBytes(tree + L"\\plain.txt", "plain"));
+  ASSERT_TRUE(qztest::MakeFileLink(tree + L"\\link.txt", outside + L"\\target.txt"));
+  ASSERT_TRUE(CreateHardLinkW((tree + L"\\hard.txt").c_str(), (outside + L"\\hard.txt").c_str(), nullptr));
+  // A link to a file beside it, of another name.
+  ASSERT_TRUE(qztest::MakeFileLink(tree + L"\\beside.txt", tree + L"\\plain.txt"));
+
+  dovetrail::FileOps& fs = dovetrail::SystemFileOps();
+  const std::pair<const wchar_t*, PathKind> kinds[] = {{L"plain.txt", PathKind::kFile},
+                                                       {L"link.txt", PathKind::kFileLink},
+                                                       {L"hard.txt", PathKind::kFile},
+                                                       {L"beside.txt", PathKind::kFileLink}};
+  std::vector<dovetrail::FolderItem> items;
+  ASSERT_TRUE(fs.List(tree, &items));
+  ASSERT_EQ(items.size(), 4u);
+  for (const auto& k : kinds) {
+    EXPECT_EQ(fs.Query(tree + L"\\" + k.first), k.second) << k.first;
+    for (const dovetrail::FolderItem& item : items)
+      if (item.name == k.first) EXPECT_EQ(item.kind, k.second) << k.first;
+  }
+  // Written over, a link is replaced; removed, it goes as a link.
+  EXPECT_TRUE(dovetrail::WriteWholeFile(tree + L"\\link.txt", "written"));
+  EXPECT_TRUE(dovetrail::RemoveFileOrLink(tree + L"\\beside.txt"));
+  std::string bytes;
+  EXPECT_TRUE(qztest::ReadFileBytes(tree + L"\\link.txt", &bytes) && bytes == "written") << bytes;
+  EXPECT_EQ(fs.Query(tree + L"\\link.txt"), PathKind::kFile);
+  EXPECT_EQ(fs.Query(tree + L"\\beside.txt"), PathKind::kMissing);
+  EXPECT_TRUE(qztest::ReadFileBytes(tree + L"\\plain.txt", &bytes) && bytes == "plain") << bytes;
+  ASSERT_TRUE(qztest::MakeFileLink(tree + L"\\link2.txt", outside + L"\\target.txt"));
+  EXPECT_EQ(JTRVL_DeleteFolderOnDisk(GUserFileName(tree.c_str()), 1, 0, 0), 0);
+  EXPECT_FALSE(qztest::FileExists(tree));
+  for (const wchar_t* name : {L"target.txt", L"hard.txt"}) {
+    EXPECT_TRUE(qztest::ReadFileBytes(outside + L"\\" + name, &bytes)) << name;
+    EXPECT_EQ(bytes, name == std::wstring(L"hard.txt") ? "hard" : "target") << name;
+  }
 }
 
 TEST(DovetrailHelp, FailureNoticeIsAMessageBoxWithTheGivenTitle) {

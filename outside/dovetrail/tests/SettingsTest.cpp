@@ -303,4 +303,74 @@ TEST(DovetrailSettings, UnzipRefusesArchivesThatWouldWriteOutsideOrAreDamaged) {
   EXPECT_STREQ(folder, (sandbox / L"noext_unpacked").c_str());
 }
 
+TEST(DovetrailSettings, UnzipRefusesAnEntryDeeperThanApplyingCollects) {
+  UserSettingsSandbox sandbox;
+  const std::string manifest = "QZSETTINGS 1\ngroup=Templates\n";
+  auto archiveAt = [&](int folders) {
+    std::string name = "Templates/files/";
+    for (int i = 0; i < folders; ++i) name += "d/";
+    return dovetrail::WriteZip({{"QZSettings.txt", manifest}, {"Templates/registry.txt", "QZREG 1\nK\t\n"},
+                                {name + "deep.txt", "deep"}});
+  };
+  // 64 folders below the group's files: unpacked and applied.
+  std::wstring archive = sandbox / L"Deep.qzpref";
+  ASSERT_TRUE(qztest::WriteFileBytes(archive, archiveAt(64)));
+  GUserText folder;
+  ASSERT_EQ(JTRVL_UnZip(GUserText(archive.c_str()), folder), 0);
+  ASSERT_EQ(JTRVL_CopySettingsAndPref(folder, 0, 1, 0, 0, 0), 0);
+  EXPECT_EQ(JTRVL_GetFlagsForCaptureDeploySettingsError(), 0);
+  std::wstring deep = sandbox.productFolder() + L"\\Templates";
+  for (int i = 0; i < 64; ++i) deep += L"\\d";
+  EXPECT_TRUE(qztest::FileExists(deep + L"\\deep.txt"));
+  ASSERT_EQ(JTRVL_DeleteFolderOnDisk(GUserFileName(folder), 1, 0, 0), 0);
+
+  // One deeper: refused before anything is written, every time.
+  ASSERT_TRUE(qztest::WriteFileBytes(archive, archiveAt(65)));
+  for (int run = 0; run < 2; ++run) {
+    folder = L"preset";
+    EXPECT_EQ(JTRVL_UnZip(GUserText(archive.c_str()), folder), 2) << run;
+    EXPECT_STREQ(folder, L"") << run;
+    EXPECT_EQ(Listing(sandbox.path()), (std::set<std::wstring>{L"AppData", L"Deep.qzpref"})) << run;
+  }
+}
+
+TEST(DovetrailSettings, TheExtractionFolderIsNeverTheArchivesFolderOrOneAboveIt) {
+  UserSettingsSandbox sandbox;
+  FillUserSettings(sandbox);
+  // The archive's folder and the one above it look like earlier unpacks.
+  const std::wstring sub = sandbox / L"sub";
+  ASSERT_TRUE(WriteTree(sub, L"QZSettings.txt", "QZSETTINGS 1\n"));
+  ASSERT_TRUE(WriteTree(sandbox.path(), L"QZSettings.txt", "QZSETTINGS 1\n"));
+  struct Case {
+    std::wstring archive;  // "C:" names the archive's folder
+    std::wstring folder;
+  } cases[] = {
+      {L"C:mine.qzpref", sub + L"\\mine"},
+      {L"C:name..qzpref", sub + L"\\name"},
+      {L"C:a. .qzpref", sub + L"\\a"},
+      // Nothing of the name left once Windows drops its trailing dots and
+      // blanks: a folder of its own beside the archive.
+      {L"C:...qzpref", sub + L"\\...qzpref_unpacked"},
+      {L"C:..qzpref", sub + L"\\..qzpref_unpacked"},
+      {sub + L"\\. .qzpref", sub + L"\\. .qzpref_unpacked"},
+      {sub + L"\\ .qzpref", sub + L"\\ .qzpref_unpacked"},
+      {sub + L"\\.qzpref", sub + L"\\.qzpref_unpacked"},
+      {sub + L"\\archive", sub + L"\\archive_unpacked"},
+  };
+  ASSERT_EQ(L'C', towupper(sub[0]));
+  wchar_t previous[MAX_PATH];
+  GetCurrentDirectoryW(MAX_PATH, previous);
+  ASSERT_TRUE(SetCurrentDirectoryW(sub.c_str()));
+  for (const Case& c : cases) {
+    ASSERT_EQ(JTRVL_SaveSettingAndPref(GUserText(c.archive.c_str()), 1, 0, 0, 0), 0) << c.archive;
+    GUserText folder;
+    EXPECT_EQ(JTRVL_UnZip(GUserText(c.archive.c_str()), folder), 0) << c.archive;
+    EXPECT_EQ(std::wstring(static_cast<const wchar_t*>(folder)), c.folder) << c.archive;
+    EXPECT_TRUE(qztest::FileExists(c.folder + L"\\General\\registry.txt")) << c.archive;
+    EXPECT_TRUE(qztest::FileExists(sub + L"\\QZSettings.txt")) << c.archive;
+    EXPECT_TRUE(qztest::FileExists(sandbox / L"QZSettings.txt")) << c.archive;
+  }
+  SetCurrentDirectoryW(previous);
+}
+
 }  // namespace

@@ -247,6 +247,25 @@ std::string ManifestOf(const std::wstring& archive) {
   return groups;
 }
 
+std::string EntryOf(const std::wstring& archive, const std::string& name) {
+  std::string bytes;
+  if (!qztest::ReadFileBytes(archive, &bytes)) return "<none>";
+  auto at = [&](size_t offset, int size) {
+    size_t value = 0;
+    for (int i = size; i-- > 0;) value = value << 8 | static_cast<unsigned char>(bytes[offset + i]);
+    return value;
+  };
+  // The local headers one after the other, as the settings library writes them.
+  for (size_t offset = 0; offset + 30 <= bytes.size() && at(offset, 4) == 0x04034b50;) {
+    const size_t size = at(offset + 18, 4), nameLength = at(offset + 26, 2), extra = at(offset + 28, 2);
+    const size_t data = offset + 30 + nameLength + extra;
+    if (data + size > bytes.size()) break;
+    if (at(offset + 8, 2) == 0 && bytes.compare(offset + 30, nameLength, name) == 0) return bytes.substr(data, size);
+    offset = data + size;
+  }
+  return "<none>";
+}
+
 std::vector<std::wstring> JournalLines(const std::wstring& journal) {
   std::string bytes;
   std::vector<std::wstring> lines;

@@ -179,6 +179,8 @@ class GroupState {
 // The groups an archive names in its manifest (stored, so readable as is),
 // "<no archive>" or "<no manifest>".
 std::string ManifestOf(const std::wstring& archive);
+// The bytes of a stored entry of the archive, or "<none>".
+std::string EntryOf(const std::wstring& archive, const std::string& name);
 
 // Lines of a test double's journal (none when it is missing).
 std::vector<std::wstring> JournalLines(const std::wstring& journal);

@@ -50,6 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const dovetrail::ZipEntry& entry : entries) {
     total += entry.data.size();
     Require(dovetrail::IsSafeEntryName(entry.name));
+    Require(dovetrail::FoldersOf(entry.name) <= limits.maxFolders);
     std::wstring path;
     if (dovetrail::EntryPath(entry.name, &path)) Require(StaysBelow(path));
   }
