@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "DiskFile.h"
+#include "WholeFile.h"
 #include "FlowProfiles.h"
 #include "kqxlatorbase.h"
 
@@ -69,20 +69,6 @@ std::wstring Wide(const char* narrow) {
   return std::wstring(wide.data());
 }
 
-// A new file beside target, made so that nothing already there (a file, a
-// link) is opened: the handle, or INVALID_HANDLE_VALUE.
-HANDLE CreateBeside(const std::wstring& target, std::wstring& name) {
-  for (unsigned attempt = 0; attempt < 100; ++attempt) {
-    wchar_t suffix[48];
-    swprintf(suffix, 48, L".%lu-%u.new", GetCurrentProcessId(), attempt);
-    name = target + suffix;
-    HANDLE file = qzio::OpenDiskFile(name.c_str(), GENERIC_WRITE, 0, CREATE_NEW);
-    if (file != INVALID_HANDLE_VALUE) return file;
-    if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) break;
-  }
-  return INVALID_HANDLE_VALUE;
-}
-
 }  // namespace
 
 bool WriteDumpFile(const char* path, const std::string& text) {
@@ -96,15 +82,7 @@ bool WriteDumpFile(const char* path, const std::string& text) {
     if (c == '\n') out += '\r';
     out += c;
   }
-  std::wstring temporary;
-  HANDLE file = CreateBeside(target, temporary);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  DWORD written = 0;
-  bool complete = WriteFile(file, out.data(), DWORD(out.size()), &written, nullptr) && written == out.size();
-  CloseHandle(file);
-  if (complete && MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
-  DeleteFileW(temporary.c_str());
-  return false;
+  return qzio::WriteWholeFile(target.c_str(), out) == qzio::FileWrite::Ok;
 }
 
 void WriteOptionDump(const char* path, const char* library, const DumpRow* rows, int count) {
