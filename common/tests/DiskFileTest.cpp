@@ -1,10 +1,12 @@
 // Disk files only: the shared check and the whole-file reader and writer on
-// paths that name devices and pipes, and on disk files and folders.
+// paths that name devices and pipes, on disk files and folders, and on links.
 #include "DiskFile.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "WholeFile.h"
 #include "devicepaths.h"
@@ -83,6 +85,51 @@ TEST(DiskFile, DiskFilesAndFoldersPassAndRoundTrip) {
   for (const std::wstring& path : {file, folder, missing, std::wstring()})
     EXPECT_FALSE(qzio::NamesDeviceOrPipe(path.c_str())) << qztest::ToUtf8(path);
   EXPECT_FALSE(qzio::NamesDeviceOrPipe(nullptr));
+}
+
+// The folder's names, sorted.
+std::vector<std::wstring> Names(const std::wstring& folder) {
+  std::vector<std::wstring> names;
+  WIN32_FIND_DATAW data;
+  HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) return names;
+  do {
+    if (wcscmp(data.cFileName, L".") && wcscmp(data.cFileName, L"..")) names.push_back(data.cFileName);
+  } while (FindNextFileW(find, &data));
+  FindClose(find);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string Bytes(const std::wstring& path) {
+  std::string bytes;
+  qzio::ReadWholeFile(path.c_str(), 1 << 20, bytes);
+  return bytes;
+}
+
+TEST(DiskFile, TheWriterReplacesALinkOrAHardLinkAndNeverWritesThroughIt) {
+  qztest::ScratchDir outside(L"writer-targets"), dir(L"writer");
+  const std::wstring target = outside / L"target.txt", other = outside / L"other-name.txt";
+  ASSERT_EQ(qzio::FileWrite::Ok, qzio::WriteWholeFile(target.c_str(), std::string("the target's bytes")));
+  ASSERT_EQ(qzio::FileWrite::Ok, qzio::WriteWholeFile(other.c_str(), std::string("a hard link's bytes")));
+  const std::wstring link = dir / L"link.txt", hard = dir / L"hard.txt", plain = dir / L"plain.txt";
+  ASSERT_TRUE(qztest::MakeFileLink(link, target));
+  ASSERT_TRUE(CreateHardLinkW(hard.c_str(), other.c_str(), nullptr));
+  ASSERT_EQ(qzio::FileWrite::Ok, qzio::WriteWholeFile(plain.c_str(), std::string("old")));
+  for (const std::wstring& path : {link, hard, plain}) {
+    SCOPED_TRACE(qztest::ToUtf8(path));
+    EXPECT_EQ(qzio::FileWrite::Ok, qzio::WriteWholeFile(path.c_str(), std::string("new bytes")));
+    EXPECT_EQ("new bytes", Bytes(path));
+  }
+  EXPECT_EQ("the target's bytes", Bytes(target));
+  EXPECT_EQ("a hard link's bytes", Bytes(other));
+  // A write that cannot be placed (a folder holds the name) fails and
+  // leaves nothing of its own beside it.
+  const std::wstring folder = dir / L"folder";
+  ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+  EXPECT_EQ(qzio::FileWrite::CannotCreate, qzio::WriteWholeFile(folder.c_str(), std::string("x")));
+  EXPECT_EQ((std::vector<std::wstring>{L"folder", L"hard.txt", L"link.txt", L"plain.txt"}), Names(dir.path()));
+  EXPECT_EQ((std::vector<std::wstring>{L"other-name.txt", L"target.txt"}), Names(outside.path()));
 }
 
 }  // namespace
