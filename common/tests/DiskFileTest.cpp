@@ -87,20 +87,6 @@ TEST(DiskFile, DiskFilesAndFoldersPassAndRoundTrip) {
   EXPECT_FALSE(qzio::NamesDeviceOrPipe(nullptr));
 }
 
-// The folder's names, sorted.
-std::vector<std::wstring> Names(const std::wstring& folder) {
-  std::vector<std::wstring> names;
-  WIN32_FIND_DATAW data;
-  HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &data);
-  if (find == INVALID_HANDLE_VALUE) return names;
-  do {
-    if (wcscmp(data.cFileName, L".") && wcscmp(data.cFileName, L"..")) names.push_back(data.cFileName);
-  } while (FindNextFileW(find, &data));
-  FindClose(find);
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 std::string Bytes(const std::wstring& path) {
   std::string bytes;
   qzio::ReadWholeFile(path.c_str(), 1 << 20, bytes);
@@ -128,8 +114,9 @@ TEST(DiskFile, TheWriterReplacesALinkOrAHardLinkAndNeverWritesThroughIt) {
   const std::wstring folder = dir / L"folder";
   ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
   EXPECT_EQ(qzio::FileWrite::CannotCreate, qzio::WriteWholeFile(folder.c_str(), std::string("x")));
-  EXPECT_EQ((std::vector<std::wstring>{L"folder", L"hard.txt", L"link.txt", L"plain.txt"}), Names(dir.path()));
-  EXPECT_EQ((std::vector<std::wstring>{L"other-name.txt", L"target.txt"}), Names(outside.path()));
+  EXPECT_EQ((std::vector<std::wstring>{L"folder", L"hard.txt", L"link.txt", L"plain.txt"}),
+            qztest::FolderNames(dir.path()));
+  EXPECT_EQ((std::vector<std::wstring>{L"other-name.txt", L"target.txt"}), qztest::FolderNames(outside.path()));
 }
 
 }  // namespace

@@ -27,20 +27,6 @@ std::wstring LocalStamp() {
   return stamp;
 }
 
-// Names in folder that match pattern, sorted.
-std::vector<std::wstring> Names(const std::wstring& folder, const wchar_t* pattern = L"*") {
-  std::vector<std::wstring> names;
-  WIN32_FIND_DATAW found;
-  HANDLE search = FindFirstFileW((folder + L"\\" + pattern).c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return names;
-  do {
-    if (wcscmp(found.cFileName, L".") != 0 && wcscmp(found.cFileName, L"..") != 0) names.push_back(found.cFileName);
-  } while (FindNextFileW(search, &found));
-  FindClose(search);
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 std::string Bytes(const std::wstring& path) {
   std::string bytes;
   return qztest::ReadFileBytes(path, &bytes) ? bytes : "<none>";
@@ -192,7 +178,7 @@ TEST_F(Finish, PathsThatCannotBeSavedToAreRefusedOnThePage) {
     EXPECT_EQ(kSavePage, wizard.ShownPage());
     EXPECT_TRUE(wizard.NextEnabled());
   }
-  EXPECT_EQ(std::vector<std::wstring>{}, Names(work_.path()));
+  EXPECT_EQ(std::vector<std::wstring>{}, qztest::FolderNames(work_.path()));
 
   // A save that fails (the archive's name is a folder's): no message, the
   // page stays, the choices were stored before.
@@ -208,7 +194,7 @@ TEST_F(Finish, PathsThatCannotBeSavedToAreRefusedOnThePage) {
   EXPECT_EQ(kSavePage, wizard.ShownPage());
   EXPECT_TRUE(wizard.NextEnabled());
   EXPECT_TRUE(win::IsEnabled(wizard.Control(kSavePage, kSavePath)));
-  EXPECT_EQ(std::vector<std::wstring>{}, Names(taken));
+  EXPECT_EQ(std::vector<std::wstring>{}, qztest::FolderNames(taken));
   EXPECT_EQ("01010", Choices(L"Save"));
   EXPECT_EQ(L"<none>", StoredText(L"CustomizationAndPrefFile"));
 
@@ -266,7 +252,7 @@ TEST_F(Finish, ApplyBacksUpTheCurrentValuesBesideTheArchiveFirst) {
   EXPECT_EQ("11001", Choices(L"Apply"));
 
   const std::wstring prefix = L"BackupSettings" + UserName();
-  std::vector<std::wstring> backups = Names(work_.path(), L"BackupSettings*");
+  std::vector<std::wstring> backups = qztest::FolderNames(work_.path(), L"BackupSettings*");
   ASSERT_EQ(1u, backups.size());
   const std::wstring& name = backups[0];
   ASSERT_EQ(prefix.size() + 14 + 7, name.size()) << qztest::ToUtf8(name);
@@ -305,8 +291,9 @@ TEST_F(Finish, ABackUpThatCannotBeWrittenStopsTheApplyBeforeAnythingChanges) {
   EXPECT_EQ(1, GroupState::Value(L"General"));
   EXPECT_EQ(1, GroupState::Value(L"Customization"));
   EXPECT_EQ("file 1", groups_.File(L"Customization"));
-  EXPECT_EQ((std::vector<std::wstring>{L"bad.", L"probe.txt"}), Names(state_.productFolder() + L"\\Customization"));
-  EXPECT_EQ(std::vector<std::wstring>{L"shared.qzpref"}, Names(work_.path())) << "no unpack, no back-up";
+  EXPECT_EQ((std::vector<std::wstring>{L"bad.", L"probe.txt"}),
+            qztest::FolderNames(state_.productFolder() + L"\\Customization"));
+  EXPECT_EQ(std::vector<std::wstring>{L"shared.qzpref"}, qztest::FolderNames(work_.path())) << "no unpack, no back-up";
   EXPECT_EQ(L"<none>", StoredText(L"CustomizationAndPrefFile"));
   EXPECT_EQ("11001", Choices(L"Apply"));
   ASSERT_TRUE(wizard.Click(kCancel));
@@ -355,8 +342,8 @@ TEST_F(Finish, AnApplyLosesNoFileOfTheUsersBesideOrAboveTheArchive) {
   }
   EXPECT_EQ("mine", Bytes(work_ / L"a\\keep.txt"));
   EXPECT_EQ(3, GroupState::Value(L"General"));
-  EXPECT_EQ(1u, Names(work_ / L"a.b", L"BackupSettings*.qzpref").size());
-  EXPECT_EQ(std::vector<std::wstring>{}, Names(work_.path(), L"BackupSettings*"));
+  EXPECT_EQ(1u, qztest::FolderNames(work_ / L"a.b", L"BackupSettings*.qzpref").size());
+  EXPECT_EQ(std::vector<std::wstring>{}, qztest::FolderNames(work_.path(), L"BackupSettings*"));
 }
 
 TEST_F(Finish, ResetLeavesOnlyTheFactoryArchivesGroupsThreeAndFour) {
@@ -406,7 +393,7 @@ TEST_F(Finish, ResetLeavesOnlyTheFactoryArchivesGroupsThreeAndFour) {
     EXPECT_EQ(c.factoryValue, GroupState::Value(L"Templates")) << c.what;
     EXPECT_EQ(c.factoryValue, GroupState::Value(L"Libraries")) << c.what;
     EXPECT_FALSE(RegistrySandbox::KeyExists(ProductUserState::ProductKey(L"Extra"))) << c.what;
-    EXPECT_EQ(c.folders, Names(state_.productFolder())) << c.what;
+    EXPECT_EQ(c.folders, qztest::FolderNames(state_.productFolder())) << c.what;
     if (c.factoryValue > 0) {
       EXPECT_EQ("file 5", groups_.File(L"Templates")) << c.what;
     }

@@ -200,19 +200,6 @@ std::string ArchiveWithFileAtDepth(int folders) {
   return fixtures::ZipBytes(layout);
 }
 
-std::vector<std::wstring> Names(const std::wstring& folder) {
-  std::vector<std::wstring> names;
-  WIN32_FIND_DATAW found;
-  HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return names;
-  do {
-    if (wcscmp(found.cFileName, L".") != 0 && wcscmp(found.cFileName, L"..") != 0) names.push_back(found.cFileName);
-  } while (FindNextFileW(search, &found));
-  FindClose(search);
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 TEST_F(Silent, AnArchiveTooDeepToApplyIsRefusedAndLeavesNothingBesideIt) {
   // As deep as applying collects: applied.
   qztest::ScratchDir shallow(L"shallow");
@@ -228,7 +215,7 @@ TEST_F(Silent, AnArchiveTooDeepToApplyIsRefusedAndLeavesNothingBesideIt) {
   for (int run = 0; run < 2; ++run) {
     RunSilently({L"/c", L"/t", archive});
     EXPECT_EQ(2, Value(L"Templates")) << run;
-    EXPECT_EQ(std::vector<std::wstring>{L"deep.qzpref"}, Names(work_.path())) << run;
+    EXPECT_EQ(std::vector<std::wstring>{L"deep.qzpref"}, qztest::FolderNames(work_.path())) << run;
   }
 }
 

@@ -64,6 +64,8 @@ void RemoveTree(const std::wstring& path);
 bool WriteFileBytes(const std::wstring& path, const std::string& bytes);
 bool ReadFileBytes(const std::wstring& path, std::string* bytes);
 bool FileExists(const std::wstring& path);
+// The names in a folder that match the pattern (no "." or ".."), sorted.
+std::vector<std::wstring> FolderNames(const std::wstring& folder, const wchar_t* pattern = L"*");
 bool CopyToFolder(const std::wstring& file, const std::wstring& folder);
 
 // Lines of a text, CR LF or LF separated, without their ends.

@@ -110,15 +110,8 @@ void WipeUserSettings(const UserSettingsSandbox& sandbox) {
 }
 
 std::set<std::wstring> Listing(const std::wstring& folder) {
-  std::set<std::wstring> names;
-  WIN32_FIND_DATAW data;
-  HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &data);
-  if (find == INVALID_HANDLE_VALUE) return names;
-  do {
-    if (wcscmp(data.cFileName, L".") && wcscmp(data.cFileName, L"..")) names.insert(data.cFileName);
-  } while (FindNextFileW(find, &data));
-  FindClose(find);
-  return names;
+  std::vector<std::wstring> names = qztest::FolderNames(folder);
+  return std::set<std::wstring>(names.begin(), names.end());
 }
 
 TEST(DovetrailSettings, SaveUnzipCopyRestoresEveryGroup) {
