@@ -75,12 +75,12 @@ inline Spread RatioOf(const Phase& numerator, const Phase& denominator) {
   return SpreadOf(ratios);
 }
 
-// What one phase costs beyond another, round by round, in ms.
-inline Spread ExcessMs(const Phase& phase, const Phase& base) {
+// The median of what one phase takes beyond another, round by round, in ms.
+inline double MedianExcessMs(const Phase& phase, const Phase& base) {
   std::vector<double> excess;
   for (size_t r = 0; r < phase.seconds.size() && r < base.seconds.size(); ++r)
     excess.push_back((phase.seconds[r] - base.seconds[r]) * 1e3);
-  return SpreadOf(excess);
+  return SpreadOf(excess).median;
 }
 
 inline Spread TimeMs(const Phase& phase) {
@@ -179,8 +179,8 @@ inline void ImportRow(const ImportBench& bench, int size, double fileKiB, int ro
     std::printf(" %13s %13s", Shown(RatioOf(phases[3], phases[2])).c_str(), Shown(RatioOf(phases[4], phases[3])).c_str());
   std::printf("\n");
   if (fixedCost)
-    std::printf("%8s the flow's fixed cost (in process - read+transmit, round by round): %s ms\n", "",
-                Shown(ExcessMs(phases[2], phases[1])).c_str());
+    std::printf("%8s the flow's fixed cost: median of in process - read+transmit, round by round: %.3f ms\n", "",
+                MedianExcessMs(phases[2], phases[1]));
   DeleteFileW(bench.intermediate.c_str());
 }
 

@@ -46,8 +46,8 @@ int wmain(int argc, wchar_t** argv) {
   };
   // Entities per MiB, from a model of 7,000.
   int oneMiB = int(7000.0 * 1048576.0 / double(flowtest::IgesModelOfSize(7000).size())) + 1;
-  morphalink_test::PrintImportHead("IGES import", "entities", rounds, 3 * rounds);
-  row(7, 3 * rounds, true);
+  morphalink_test::PrintImportHead("IGES import", "entities", rounds, 5 * rounds);
+  row(7, 5 * rounds, true);
   for (int entities = oneMiB; entities <= oneMiB * largestMiB; entities *= 2) row(entities, rounds, false);
   if (iges3d) iges3d->Release();
   CoUninitialize();

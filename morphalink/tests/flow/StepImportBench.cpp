@@ -116,8 +116,8 @@ int wmain(int argc, wchar_t** argv) {
   size_t empty = flowtest::MakeStepFile("").size();
   size_t perShape = (flowtest::MakeStepFile(std::string(1000, 'S')).size() - empty) / 1000;
   int oneMiB = int((1048576 - empty + perShape - 1) / perShape);
-  morphalink_test::PrintImportHead("STEP import", "shapes", rounds, 3 * rounds);
-  row(1, 3 * rounds, true);
+  morphalink_test::PrintImportHead("STEP import", "shapes", rounds, 5 * rounds);
+  row(1, 5 * rounds, true);
   for (int shapes = oneMiB; shapes <= oneMiB * largestMiB; shapes *= 2) row(shapes, rounds, false);
 
   if (step3d) {
