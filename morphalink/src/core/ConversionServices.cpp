@@ -35,11 +35,23 @@ bool FileIdentity(const wchar_t* path, BY_HANDLE_FILE_INFORMATION& info) {
   return ok != FALSE;
 }
 
+// What the names tell without opening the files (an open and the identity's
+// query cost a hundred times more): two files that are not both there, or
+// whose sizes or last writes differ, are not one.
+bool MayBeOneFile(const wchar_t* first, const wchar_t* second) {
+  WIN32_FILE_ATTRIBUTE_DATA a, b;
+  if (!GetFileAttributesExW(first, GetFileExInfoStandard, &a) || !GetFileAttributesExW(second, GetFileExInfoStandard, &b))
+    return false;
+  return a.nFileSizeHigh == b.nFileSizeHigh && a.nFileSizeLow == b.nFileSizeLow &&
+         CompareFileTime(&a.ftLastWriteTime, &b.ftLastWriteTime) == 0;
+}
+
 }  // namespace
 
 bool NameTheSameFile(const wchar_t* first, const wchar_t* second) {
   BY_HANDLE_FILE_INFORMATION a, b;
-  if (!first || !second || !FileIdentity(first, a) || !FileIdentity(second, b)) return false;
+  if (!first || !second || !MayBeOneFile(first, second) || !FileIdentity(first, a) || !FileIdentity(second, b))
+    return false;
   return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
          a.nFileIndexLow == b.nFileIndexLow;
 }

@@ -22,13 +22,28 @@ class DiagnosticLine {
     m_text[m_length] = L'\0';
   }
   const wchar_t* Text() const { return m_text; }
-  void Emit() const {
-    OutputDebugStringW(m_text);
-    OutputDebugStringW(L"\n");
-  }
+  int Length() const { return m_length; }
 
  private:
   wchar_t m_text[kOptionDiagnosticSize];
+  int m_length = 0;
+};
+
+// The lines of one miss, each made in the line buffer and kept, go to the
+// debugger output in one call: each call is a trip through the platform's
+// exception dispatch.
+class Diagnostic {
+ public:
+  void Keep(const DiagnosticLine& line) {
+    std::wmemcpy(m_text + m_length, line.Text(), size_t(line.Length()));
+    m_length += line.Length();
+    m_text[m_length++] = L'\n';
+    m_text[m_length] = L'\0';
+  }
+  void Emit() const { OutputDebugStringW(m_text); }
+
+ private:
+  wchar_t m_text[3 * kOptionDiagnosticSize + 1] = {};
   int m_length = 0;
 };
 
@@ -36,13 +51,14 @@ class DiagnosticLine {
 // debugger output.
 void ReportMiss(const wchar_t* text, const OptionValue* table, const wchar_t* key,
                 const wchar_t* defaultText) {
+  Diagnostic diagnostic;
   DiagnosticLine line;
   line.Append(L"An invalid value of \"");
   line.Append(text);
   line.Append(L"\" was given for option \"");
   line.Append(key);
   line.Append(L"\"..");
-  line.Emit();
+  diagnostic.Keep(line);
 
   line.Clear();
   line.Append(L"   Valid values for this option are: [");
@@ -55,13 +71,14 @@ void ReportMiss(const wchar_t* text, const OptionValue* table, const wchar_t* ke
       }
   }
   line.Append(L"]");
-  line.Emit();
+  diagnostic.Keep(line);
 
   line.Clear();
   line.Append(L"   The default value of \"");
   line.Append(defaultText);
   line.Append(L"\" will be used..");
-  line.Emit();
+  diagnostic.Keep(line);
+  diagnostic.Emit();
 }
 
 const OptionValue* FindRow(const wchar_t* text, const OptionValue* table) {

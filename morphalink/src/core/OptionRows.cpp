@@ -13,7 +13,7 @@ namespace {
 
 // Size of the scratch text of non-text rows, terminator included.
 constexpr int kScratchSize = 260;
-// The process-wide scratch area of section copies; conversions run one at a
+// The process-wide scratch area of section reads; conversions run one at a
 // time on the server's thread.
 constexpr DWORD kSectionScratchSize = 32767;
 wchar_t g_sectionScratch[kSectionScratchSize];
@@ -52,6 +52,27 @@ GUserText LoadText(unsigned int id) {
   return text;
 }
 
+// The blanks the profile reader drops around names and values.
+bool IsProfileBlank(wchar_t c) { return (c >= 0x09 && c <= 0x0d) || c == 0x1a || c == L' '; }
+
+void TrimProfileBlanks(const wchar_t*& begin, const wchar_t*& end) {
+  while (begin < end && IsProfileBlank(*begin)) ++begin;
+  while (end > begin && IsProfileBlank(end[-1])) --end;
+}
+
+// Whether a section name of the file may name the section the reader asks
+// for (an ASCII name): the same ASCII letters, case ignored; a name with any
+// other character may, since platforms fold those letters differently.
+bool SameAsciiName(const wchar_t* name, const wchar_t* wanted) {
+  for (;; ++name, ++wanted) {
+    if (*name >= 0x80) return true;
+    wchar_t a = *name >= L'A' && *name <= L'Z' ? wchar_t(*name + 32) : *name;
+    wchar_t b = *wanted >= L'A' && *wanted <= L'Z' ? wchar_t(*wanted + 32) : *wanted;
+    if (a != b) return false;
+    if (!a) return true;
+  }
+}
+
 void SendWithWord(ULONG kind, unsigned int message, const wchar_t* word) {
   GUserText line;
   line.FormatString(GetMessageModule(), message, word);
@@ -75,26 +96,20 @@ void FillDefault(const RowView& row, void* record) {
   }
 }
 
-bool ReadRow(const RowView& row, void* record, const wchar_t* optionFile) {
+bool ReadRow(const RowView& row, void* record, OptionFile& optionFile) {
   const OptionDescriptor& d = *row.option;
   char* field = At(record, *row.field);
-  auto readText = [&](wchar_t* buffer, int size) {
-    if (optionFile)
-      QZGetPrivateProfileString(d.section, d.key, d.defaultText, buffer, DWORD(size), optionFile);
-    else
-      CopyCut(buffer, size, d.defaultText);
-  };
   if (row.field->kind == OptionKind::Text) {
-    readText(reinterpret_cast<wchar_t*>(field), row.field->size);
+    optionFile.GetString(d.section, d.key, d.defaultText, reinterpret_cast<wchar_t*>(field), DWORD(row.field->size));
     return false;
   }
   if (row.field->kind == OptionKind::Section) {
     FreeSection(row, record);
-    *reinterpret_cast<wchar_t**>(field) = CopyIniSection(d.section, optionFile);
+    *reinterpret_cast<wchar_t**>(field) = optionFile.CopySection(d.section);
     return false;
   }
   wchar_t scratch[kScratchSize] = {};
-  readText(scratch, kScratchSize);
+  optionFile.GetString(d.section, d.key, d.defaultText, scratch, kScratchSize);
   Convert(row, record, scratch, d.key, d.defaultText);
   if (row.field->read != ReadRule::Constructions) return false;
   for (wchar_t* c = scratch; *c; ++c) *c = wchar_t(towlower(*c));
@@ -122,13 +137,81 @@ double NumberValue(const OptionField& field, const void* record) {
   return IntValue(field, record);
 }
 
-wchar_t* CopyIniSection(const wchar_t* section, const wchar_t* optionFile) {
-  if (!optionFile) return nullptr;
-  DWORD copied = GetPrivateProfileSectionW(section, g_sectionScratch, kSectionScratchSize, optionFile);
-  if (copied < 1 || copied >= kSectionScratchSize) return nullptr;
-  wchar_t* copy = new wchar_t[copied + 1];
-  wmemcpy(copy, g_sectionScratch, copied + 1);
+bool OptionFile::MayHold(const wchar_t* section) {
+  if (!m_path || !*m_path) return true;
+  if (!m_namesRead) {
+    m_namesRead = true;
+    DWORD copied = GetPrivateProfileSectionNamesW(g_sectionScratch, kSectionScratchSize, m_path);
+    // A list that does not fit tells nothing.
+    m_namesKnown = copied + 2 < kSectionScratchSize;
+    if (m_namesKnown) m_names.assign(g_sectionScratch, g_sectionScratch + copied);
+    m_names.push_back(L'\0');
+  }
+  if (!m_namesKnown) return true;
+  for (const wchar_t* name = m_names.data(); *name; name += wcslen(name) + 1)
+    if (SameAsciiName(name, section)) return true;
+  return false;
+}
+
+const OptionFile::Section& OptionFile::Read(const wchar_t* section) {
+  for (const Section& s : m_sections)
+    if (s.name == section) return s;
+  DWORD copied = m_path && MayHold(section)
+                     ? GetPrivateProfileSectionW(section, g_sectionScratch, kSectionScratchSize, m_path)
+                     : 0;
+  Section s;
+  s.name = section;
+  // A section that does not fit comes back cut, ending two characters short.
+  s.whole = copied + 2 < kSectionScratchSize;
+  if (copied >= kSectionScratchSize) copied = 0;
+  s.lines.assign(g_sectionScratch, g_sectionScratch + copied);
+  s.lines.push_back(L'\0');
+  m_sections.push_back(std::move(s));
+  return m_sections.back();
+}
+
+wchar_t* OptionFile::CopySection(const wchar_t* section) {
+  const Section& s = Read(section);
+  if (s.lines.size() < 2) return nullptr;
+  wchar_t* copy = new wchar_t[s.lines.size()];
+  wmemcpy(copy, s.lines.data(), s.lines.size());
   return copy;
+}
+
+void OptionFile::GetString(const wchar_t* section, const wchar_t* key, const wchar_t* defaultText, wchar_t* buffer,
+                           DWORD size) {
+  if (!buffer || size == 0) return;
+  const Section* s = section && key && m_path && *m_path ? &Read(section) : nullptr;
+  const wchar_t* value = nullptr;
+  const wchar_t* valueEnd = nullptr;
+  bool line = false;  // the key has a line
+  for (const wchar_t* at = s && s->whole ? s->lines.data() : L""; *at && !line; at += wcslen(at) + 1) {
+    const wchar_t* end = at + wcslen(at);
+    const wchar_t* equals = wmemchr(at, L'=', size_t(end - at));
+    const wchar_t* name = at;
+    const wchar_t* nameEnd = equals ? equals : end;
+    TrimProfileBlanks(name, nameEnd);
+    if (CompareStringOrdinal(name, int(nameEnd - name), key, -1, TRUE) != CSTR_EQUAL) continue;
+    line = true;
+    if (!equals) break;  // a key without "=" has no value
+    value = equals + 1;
+    valueEnd = end;
+    TrimProfileBlanks(value, valueEnd);
+  }
+  // What the profile reader alone knows: its quotes, and a section cut short.
+  if (m_path && (!s || !s->whole || (value && value < valueEnd && (*value == L'"' || *value == L'\'')))) {
+    QZGetPrivateProfileString(section, key, defaultText, buffer, size, m_path);
+    return;
+  }
+  if (!value) {
+    // The default, less its trailing blanks.
+    value = defaultText ? defaultText : L"";
+    valueEnd = value + wcslen(value);
+    while (valueEnd > value && valueEnd[-1] == L' ') --valueEnd;
+  }
+  size_t n = size_t(valueEnd - value) < size_t(size) - 1 ? size_t(valueEnd - value) : size_t(size) - 1;
+  wmemcpy(buffer, value, n);
+  buffer[n] = L'\0';
 }
 
 void SendReportHead(ULONG kind, unsigned int message) { SendClientMessage(kind, LoadText(message)); }

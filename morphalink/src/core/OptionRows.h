@@ -8,6 +8,8 @@
 #include <windows.h>
 
 #include <cstddef>
+#include <string>
+#include <vector>
 
 #include "DiskFile.h"
 #include "OptionLookup.h"
@@ -145,11 +147,52 @@ struct RowView {
   const OptionField* field;
 };
 
+// The option file as one reading of a record sees it. The reading asks the
+// platform's profile reader once for the file's section names, then reads
+// each section it needs that the file has, whole, once; a key is looked up
+// in that copy as the profile reader looks it up (the first line of the
+// key, case ignored, blanks around the name and the value dropped). A value
+// the profile reader would change (a quoted one) and a key of a section
+// that did not fit are read with QZGetPrivateProfileString itself. Nothing
+// outlives the reading: every record reads the file anew.
+class OptionFile {
+ public:
+  // A null path reads as a missing file: every key gives its default and
+  // every section none.
+  explicit OptionFile(const wchar_t* path) : m_path(path) {}
+  OptionFile(const OptionFile&) = delete;
+  OptionFile& operator=(const OptionFile&) = delete;
+
+  // What QZGetPrivateProfileString(section, key, defaultText, buffer, size,
+  // path) gives.
+  void GetString(const wchar_t* section, const wchar_t* key, const wchar_t* defaultText, wchar_t* buffer,
+                 DWORD size);
+  // The named section whole, in a buffer of new[] (null for a missing or
+  // empty section): every line with its terminator, then the closing
+  // terminator.
+  wchar_t* CopySection(const wchar_t* section);
+
+ private:
+  struct Section {
+    std::wstring name;
+    std::vector<wchar_t> lines;  // as the platform gave them, closing terminator included
+    bool whole;                  // false: the section did not fit
+  };
+  const Section& Read(const wchar_t* section);
+  // False when the file has no section of that name: the list of its
+  // sections, read once, saves reading each section it lacks.
+  bool MayHold(const wchar_t* section);
+
+  const wchar_t* m_path;
+  std::vector<Section> m_sections;
+  bool m_namesRead = false, m_namesKnown = false;
+  std::vector<wchar_t> m_names;
+};
+
 void FillDefault(const RowView& row, void* record);
-// Reads one row from the option file into the record (a null file: the row's
-// default text, as a missing file gives); for a Constructions row, tells
-// whether its text was "on".
-bool ReadRow(const RowView& row, void* record, const wchar_t* optionFile);
+// Reads one row from the option file into the record; for a Constructions
+// row, tells whether its text was "on".
+bool ReadRow(const RowView& row, void* record, OptionFile& optionFile);
 void SetConstruction(const RowView& row, void* record);
 void FreeSection(const RowView& row, void* record);
 // The field's value as the appliers take it, or as a double.
@@ -161,11 +204,6 @@ void SendReportHead(ULONG kind, unsigned int message);
 void SendReportLine(ULONG kind, const OptionReport& report, const OptionField& field, const void* record,
                     const double* readBack);
 void SendReportEnd();
-
-// Copies the named section of the option file into a buffer of new[]
-// (null for a missing or empty section, or a null file): every line with its
-// terminator, then the closing terminator.
-wchar_t* CopyIniSection(const wchar_t* section, const wchar_t* optionFile);
 
 }  // namespace optionrows
 
@@ -187,7 +225,7 @@ void FillOptionDefaults(const OptionTable<Record, Target>& table, Record& record
 // An option file that names a device or a pipe reads as a missing one.
 template <class Record, class Target>
 void ReadOptionFile(const OptionTable<Record, Target>& table, const wchar_t* optionFile, Record& record) {
-  if (qzio::NamesDeviceOrPipe(optionFile)) optionFile = nullptr;
+  optionrows::OptionFile file(qzio::NamesDeviceOrPipe(optionFile) ? nullptr : optionFile);
   bool constructionsOn = false;
   for (int pass = 0; pass < 2; ++pass) {
     for (int i = 0; i < table.count; ++i) {
@@ -198,7 +236,7 @@ void ReadOptionFile(const OptionTable<Record, Target>& table, const wchar_t* opt
         optionrows::SetConstruction(ViewOf(row), &record);
         continue;
       }
-      bool on = optionrows::ReadRow(ViewOf(row), &record, optionFile);
+      bool on = optionrows::ReadRow(ViewOf(row), &record, file);
       if (row.field.read == ReadRule::Constructions) constructionsOn = on;
     }
   }

@@ -8,5 +8,6 @@ qz_add_test(morphalink_core_test
     ${CMAKE_CURRENT_LIST_DIR}/FileMachineReportTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/KernelExchangeTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/OptionLookupTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/OptionFileTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RecordingSink.cpp
   LIBS morphalink_core)

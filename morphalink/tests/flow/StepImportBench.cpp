@@ -1,10 +1,15 @@
-// Benchmark of a STEP import: the translator stand-in's read alone, the
-// whole conversion in this process, and the conversion through the server,
-// so that the flow's own share and the cross-process share can be read.
+// Benchmark of a STEP import. For one shape and for files from 1 MiB up,
+// sizes doubling, each round times in turn: the translator stand-in's read
+// alone, the read with the kernel's transmit, the whole conversion in this
+// process and the conversion through the server (for a client without
+// IJTransMessage, as in this process, and for one that takes the messages).
+// The shares are ratios of the times of one round, shown as min/median of
+// the rounds; the flow's fixed cost is what the conversion in this process
+// takes beyond the read and transmit of the one-shape file.
 // Then rows of files whose shapes share one shell, sizes doubling: import and
 // bulk export through the server with the files' sizes and the server's peak
 // memory, so that growth with the input can be read.
-// Usage: morphalink_step_import_bench [shapes=2000] [runs=3] [largest shared row=8000]
+// Usage: morphalink_step_import_bench [largest MiB=4] [rounds=9] [largest shared row=8000]
 #include <windows.h>
 #include <psapi.h>
 
@@ -12,15 +17,12 @@
 #include <cwchar>
 #include <string>
 
+#include "MessageResources.h"
 #include "ServerClient.h"
 #include "StepSamples.h"
-#include "TranslatorFlow.h"
 #include "kqstep.h"
 #include "BenchSupport.h"
 #include "testkit.h"
-
-using morphalink_test::Best;
-using morphalink_test::Silent;
 
 namespace {
 
@@ -82,78 +84,42 @@ void SharedRows(IUnknown* step3d, const qztest::ScratchDir& dir, int largest) {
   }
 }
 
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  int shapes = argc > 1 ? _wtoi(argv[1]) : 2000;
-  int runs = argc > 2 ? _wtoi(argv[2]) : 3;
+  int largestMiB = argc > 1 ? _wtoi(argv[1]) : 4;
+  int rounds = argc > 2 ? _wtoi(argv[2]) : 9;
   int largestShared = argc > 3 ? _wtoi(argv[3]) : 8000;
-  if (shapes < 1) shapes = 1;
-  if (runs < 1) runs = 1;
+  if (largestMiB < 1) largestMiB = 1;
+  if (rounds < 1) rounds = 1;
+  // The numbered texts are loaded as the server loads them.
+  if (!GetMessageModule()) AttachMessageResources(GetModuleHandleW(L"wexley.dll"));
   qztest::ScratchDir dir(L"stepbench");
-  std::wstring step = dir / L"many.stp", options = dir / L"options.ini", intermediate = dir / L"many.xmt";
-  std::string text = flowtest::MakeStepFile(std::string(size_t(shapes), 'S'));
-  qztest::WriteFileBytes(step, text);
-  qztest::WriteFileBytes(options, "");
-  std::printf("STEP file of %d shapes, %zu bytes; best of %d runs\n", shapes, text.size(), runs);
-
-  Best read, inProcess, server;
-  size_t messages = 0;
-  HRESULT hr = S_OK;
-  for (int run = 0; run < runs; ++run) {
-    KqStepApi api;
-    int count = 0;
-    QK_PART_t* parts = nullptr;
-    double t0 = qztest::Seconds();
-    int code = api.Read(SPAIFile(step.c_str()), &count, &parts);
-    read.Take(qztest::Seconds() - t0);
-    if (code != 0 || count != shapes) std::printf("read gave 0x%X with %d parts\n", code, count);
-    if (count) QK_ENTITY_delete(count, parts);
-    if (parts) QK_MEMORY_free(parts);
-  }
-  for (int run = 0; run < runs; ++run) {
-    Silent client;
-    BSTR c = SysAllocString(options.c_str()), f = SysAllocString(step.c_str()),
-         i = SysAllocString(intermediate.c_str()), l = SysAllocString(L"bench.log");
-    double t0 = qztest::Seconds();
-    hr = TranslatorImport(TranslatorKind::Step, &client, 0, 0, c, f, i, l);
-    inProcess.Take(qztest::Seconds() - t0);
-    SysFreeString(c);
-    SysFreeString(f);
-    SysFreeString(i);
-    SysFreeString(l);
-    if (FAILED(hr) && hr != E_NOINTERFACE) std::printf("in-process import: 0x%08lX\n", (unsigned long)hr);
-  }
 
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   morphalink_test::RunServerSwitch(L"/RegServer");
   IUnknown* step3d = nullptr;
-  hr = morphalink_test::CreateServerObject(CLSID_Step3D, IID_IUnknown, reinterpret_cast<void**>(&step3d));
-  if (SUCCEEDED(hr)) {
-    for (int run = 0; run < runs; ++run) {
-      morphalink_test::RecordingSink sink;
-      morphalink_test::ConversionArgs args;
-      args.pTransUnk = &sink;
-      args.config = options.c_str();
-      args.foreign = step.c_str();
-      args.intermediate = intermediate.c_str();
-      args.log = L"bench.log";
-      double t0 = qztest::Seconds();
-      hr = morphalink_test::EarlyImport(step3d, IID_IStep3D, args);
-      server.Take(qztest::Seconds() - t0);
-      messages = sink.messages().size();
-      if (FAILED(hr)) std::printf("server import: 0x%08lX\n", (unsigned long)hr);
-    }
-  } else {
-    std::printf("Step3D could not be created (0x%08lX): is the server registered?\n", (unsigned long)hr);
-  }
+  HRESULT hr = morphalink_test::CreateServerObject(CLSID_Step3D, IID_IUnknown, reinterpret_cast<void**>(&step3d));
+  if (FAILED(hr)) std::printf("Step3D could not be created (0x%08lX): is the server registered?\n", (unsigned long)hr);
 
-  std::printf("translator read alone        %9.3f ms\n", read.seconds * 1e3);
-  std::printf("conversion in this process   %9.3f ms  (flow, options, report and transmit: %.3f ms)\n",
-              inProcess.seconds * 1e3, (inProcess.seconds - read.seconds) * 1e3);
-  if (server.seconds < 1e29)
-    std::printf("conversion through server    %9.3f ms  (%zu messages; beyond the in-process run: %.3f ms)\n",
-                server.seconds * 1e3, messages, (server.seconds - inProcess.seconds) * 1e3);
+  morphalink_test::ImportBench bench{TranslatorKind::Step, &IID_IStep3D, step3d, dir / L"many.stp",
+                                     dir / L"options.ini", dir / L"many.xmt", nullptr, nullptr};
+  bench.read = [&](int* count, QK_PART_t** parts) { return KqStepApi().Read(SPAIFile(bench.foreign.c_str()), count, parts); };
+  bench.readSucceeded = [](int code) { return code == 0; };
+  qztest::WriteFileBytes(bench.options, "");
+  auto row = [&](int shapes, int rowRounds, bool fixedCost) {
+    std::string text = flowtest::MakeStepFile(std::string(size_t(shapes), 'S'));
+    qztest::WriteFileBytes(bench.foreign, text);
+    morphalink_test::ImportRow(bench, shapes, double(text.size()) / 1024.0, rowRounds, fixedCost);
+  };
+  size_t empty = flowtest::MakeStepFile("").size();
+  size_t perShape = (flowtest::MakeStepFile(std::string(1000, 'S')).size() - empty) / 1000;
+  int oneMiB = int((1048576 - empty + perShape - 1) / perShape);
+  morphalink_test::PrintImportHead("STEP import", "shapes", rounds, 5 * rounds);
+  row(1, 5 * rounds, true);
+  for (int shapes = oneMiB; shapes <= oneMiB * largestMiB; shapes *= 2) row(shapes, rounds, false);
+
   if (step3d) {
     SharedRows(step3d, dir, largestShared);
     step3d->Release();

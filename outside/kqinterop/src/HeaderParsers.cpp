@@ -239,6 +239,24 @@ bool ParseStepHeader(const char* data, size_t size, HeaderFields& fields) {
   }
 }
 
+bool HeaderEndsWithin(const char* data, size_t size) {
+  switch (DetectFormat(data, size)) {
+    case HeaderFormat::Step: {
+      HeaderFields fields;
+      return ParseStepHeader(data, size, fields);
+    }
+    case HeaderFormat::Iges:
+      for (const std::string& record : IgesRecords(data, size, size)) {
+        char letter = SectionLetter(record);
+        if (letter && std::strchr("DPTdpt", letter)) return true;
+      }
+      return false;
+    case HeaderFormat::Unknown:
+      break;
+  }
+  return false;
+}
+
 bool ParseIgesGlobal(const char* data, size_t size, HeaderFields& fields) {
   fields = HeaderFields();
   iges::File file;

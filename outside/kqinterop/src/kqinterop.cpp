@@ -13,14 +13,18 @@
 namespace {
 
 // Headers sit at the start of a file: the first megabyte is all that is read.
+// Most end within the first 64 KiB, which are read first: a buffer of a
+// megabyte costs more to fill than the whole header.
+constexpr DWORD kHeaderFirstRead = 64 * 1024;
 constexpr DWORD kHeaderReadLimit = 1024 * 1024;
 
-bool ReadFileStart(const wchar_t* path, std::vector<char>& data) {
+// The first `limit` bytes of the file, or all of a shorter one.
+bool ReadFileStart(const wchar_t* path, DWORD limit, std::vector<char>& data) {
   HANDLE file = qzio::OpenDiskFile(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
   if (file == INVALID_HANDLE_VALUE) return false;
-  data.resize(kHeaderReadLimit);
+  data.resize(limit);
   DWORD got = 0;
-  BOOL ok = ReadFile(file, data.data(), kHeaderReadLimit, &got, nullptr);
+  BOOL ok = ReadFile(file, data.data(), limit, &got, nullptr);
   CloseHandle(file);
   data.resize(ok ? got : 0);
   return ok != FALSE;
@@ -60,7 +64,10 @@ SPAIResult SPAIDocument::GetHeaderInfo(SPAIDocumentHeaderInfo& info) {
   info.Clear();
   m_type = SPAIDocument_Unknown;
   std::vector<char> data;
-  if (!m_file.GetPath()[0] || !ReadFileStart(m_file.GetPath(), data)) {
+  bool read = m_file.GetPath()[0] && ReadFileStart(m_file.GetPath(), kHeaderFirstRead, data);
+  if (read && data.size() == kHeaderFirstRead && !kqio::HeaderEndsWithin(data.data(), data.size()))
+    read = ReadFileStart(m_file.GetPath(), kHeaderReadLimit, data);
+  if (!read) {
     Journal("GetHeaderInfo() -> %d", SPAI_E_NOT_FOUND);
     return SPAIResult(SPAI_E_NOT_FOUND);
   }

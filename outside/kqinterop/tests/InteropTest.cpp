@@ -18,9 +18,11 @@ std::string Record(const std::string& columns, char section, int sequence, const
   return record + tail + end;
 }
 
-// Start, Global (split over 72 columns) and Terminate sections.
-std::string Iges(const std::string& global, const char* end = "\n") {
-  std::string file = Record("start", 'S', 1, end);
+// Start (of startRecords records), Global (split over 72 columns) and
+// Terminate sections.
+std::string Iges(const std::string& global, const char* end = "\n", int startRecords = 1) {
+  std::string file;
+  for (int i = 1; i <= startRecords; ++i) file += Record("start", 'S', i, end);
   int sequence = 0;
   for (size_t i = 0; i < global.size(); i += 72) file += Record(global.substr(i, 72), 'G', ++sequence, end);
   return file + Record("S      1G      1D      0P      0", 'T', 1, end);
@@ -208,6 +210,46 @@ TEST(SPAIDocument, ReadsTheHeaderOfAFile) {
     EXPECT_EQ(c.code, document.GetHeaderInfo(info).GetCode());
     EXPECT_EQ(SPAI_E_NO_VALUE, info.GetAuthor(value).GetCode()) << "fields are cleared";
     EXPECT_EQ(nullptr, static_cast<const char*>(value));
+  }
+}
+
+// The first 64 KiB are read first; a header that goes on past them is read
+// from the whole first megabyte, and nothing past that.
+TEST(SPAIDocument, HeadersPastTheFirstReadAreReadWhole) {
+  qztest::ScratchDir dir(L"io");
+  const std::string fileName = "FILE_NAME('n','t',('Mira'),('Oddbolt'),'p','Quarlin','');";
+  auto stepAfter = [&](size_t at) {
+    // FILE_NAME starting `at` bytes into the file, after a long description.
+    std::string head = "ISO-10303-21;\nHEADER;\nFILE_DESCRIPTION(('";
+    std::string tail = "'),'2;1');\n";
+    return Step(fileName).replace(0, std::string("ISO-10303-21;\nHEADER;\nFILE_DESCRIPTION(('d'),'2;1');\n").size(),
+                                  head + std::string(at - head.size() - tail.size(), 'd') + tail);
+  };
+  const std::string global = ",," + Globals(',', ';', Hollerith("Sys"), Hollerith("Mira"), Hollerith("Oddbolt"));
+  struct Case {
+    const char* what;
+    std::string file;
+    int code;
+    const char* author;  // null: none
+  } cases[] = {
+      {"STEP, FILE_NAME across 64 KiB", stepAfter(65536 - 20), SPAI_S_OK, "Mira"},
+      {"STEP, FILE_NAME past 64 KiB", stepAfter(200000), SPAI_S_OK, "Mira"},
+      {"STEP, FILE_NAME past 1 MiB", stepAfter(1048576 + 10), SPAI_E_FAIL, nullptr},
+      // 808 start records end 88 bytes short of 64 KiB: the global section runs across.
+      {"IGES, global section across 64 KiB", Iges(global, "\n", 808), SPAI_S_OK, "Mira"},
+      {"IGES, global section past 64 KiB", Iges(global, "\n", 2000), SPAI_S_OK, "Mira"},
+      {"IGES, global section past 1 MiB", Iges(global, "\n", 13000), SPAI_E_FAIL, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::wstring path = dir / L"long.dat";
+    ASSERT_TRUE(qztest::WriteFileBytes(path, c.file));
+    SPAIDocument document(path.c_str());
+    SPAIDocumentHeaderInfo info;
+    EXPECT_EQ(c.code, document.GetHeaderInfo(info).GetCode());
+    SPAIValue value;
+    info.GetAuthor(value);
+    EXPECT_STREQ(c.author, static_cast<const char*>(value));
   }
 }
 
