@@ -6,11 +6,26 @@ namespace classlib {
 namespace {
 Application* g_current = nullptr;
 
-// The thread message that carries the end of the program to the
-// application's thread.
-UINT EndMessage() {
-  static const UINT message = RegisterWindowMessageW(L"classlib.EndUnlockedApplication");
-  return message;
+// The window that runs posted work on the application's thread: the work
+// in wParam, its context in lParam.
+const wchar_t kRunnerClass[] = L"classlib.ApplicationThread";
+constexpr UINT kRunMessage = WM_APP + 1;
+
+LRESULT CALLBACK RunnerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == kRunMessage) {
+    reinterpret_cast<void (*)(void*)>(wParam)(reinterpret_cast<void*>(lParam));
+    return 0;
+  }
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+HWND MakeRunner(HINSTANCE instance) {
+  WNDCLASSEXW type = {sizeof(type)};
+  type.lpfnWndProc = RunnerProc;
+  type.hInstance = instance;
+  type.lpszClassName = kRunnerClass;
+  RegisterClassExW(&type);  // fails harmlessly when already registered
+  return CreateWindowExW(0, kRunnerClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, nullptr);
 }
 
 }  // namespace
@@ -18,6 +33,7 @@ UINT EndMessage() {
 Application::Application() : thread_(GetCurrentThreadId()) { g_current = this; }
 
 Application::~Application() {
+  if (runner_ && GetCurrentThreadId() == thread_) DestroyWindow(runner_);
   if (g_current == this) g_current = nullptr;
 }
 
@@ -37,10 +53,6 @@ void Application::RunMessageLoop() {
       return;
     }
     if (got == -1) return;
-    if (!msg.hwnd && msg.message == EndMessage()) {
-      EndUnlocked();
-      continue;
-    }
     if (!PreTranslateMessage(&msg)) {
       TranslateMessage(&msg);
       DispatchMessageW(&msg);
@@ -85,11 +97,20 @@ void Application::UnlockApp() {
     if (count == 0) return;  // not locked: nothing to give back
   } while (InterlockedCompareExchange(&appLocks_, count - 1, count) != count);
   if (count != 1 || userControl_) return;
-  if (GetCurrentThreadId() == thread_) {
-    EndUnlocked();
-  } else {
-    PostThreadMessageW(thread_, EndMessage(), 0, 0);
-  }
+  RunOnAppThread(EndUnlockedOn, this);
+}
+
+void Application::LockApp() {
+  InterlockedIncrement(&appLocks_);
+  if (!runner_ && GetCurrentThreadId() == thread_)
+    runner_ = MakeRunner(m_hInstance ? m_hInstance : GetModuleHandleW(nullptr));
+}
+
+void Application::RunOnAppThread(void (*work)(void*), void* context) {
+  if (GetCurrentThreadId() != thread_ && runner_ &&
+      PostMessageW(runner_, kRunMessage, reinterpret_cast<WPARAM>(work), reinterpret_cast<LPARAM>(context)))
+    return;
+  work(context);
 }
 
 void Application::EndUnlocked() {
@@ -111,14 +132,17 @@ int RunApplication(Application* app, HINSTANCE instance, HINSTANCE, const wchar_
   app->m_hInstance = instance;
   app->m_lpCmdLine = commandLine ? commandLine : L"";
   app->m_nCmdShow = showCommand;
-  // The thread's message queue, for an end posted before any window exists.
-  MSG msg;
-  PeekMessageW(&msg, nullptr, WM_USER, WM_USER, PM_NOREMOVE);
+  if (!app->runner_) app->runner_ = MakeRunner(instance);
+  int code;
   if (!app->InitInstance()) {
     if (Window* main = app->GetMainWnd()) main->DestroyWindow();
-    return app->ExitInstance();
+    code = app->ExitInstance();
+  } else {
+    code = app->Run();
   }
-  return app->Run();
+  if (app->runner_) DestroyWindow(app->runner_);
+  app->runner_ = nullptr;
+  return code;
 }
 
 }  // namespace classlib

@@ -88,7 +88,8 @@ class ProbeApp : public classlib::Application {
     if (mode == L"app-lock") {
       // The application lock ends the program at its last release unless the
       // user controls it ("user"); without a main window the loop ends. The
-      // last releases may come on another thread ("thread").
+      // last releases may come on another thread ("thread"), while a modal
+      // loop of the program's own runs ("modal").
       auto flag = [&](const wchar_t* name) {
         for (size_t i = 1; i < args.size(); ++i)
           if (args[i] == name) return true;
@@ -116,6 +117,15 @@ class ProbeApp : public classlib::Application {
       }
       Say("unlocked " + std::to_string(GetAppLockCount()) + "\n");
       if (user) PostMessageW(window_.GetSafeHwnd(), WM_USER + 1, 0, 0);
+      if (flag(L"modal")) {
+        // As a modal dialog's loop: it dispatches, and hands WM_QUIT on.
+        const UINT_PTR guard = SetTimer(nullptr, 0, 10000, [](HWND, UINT, UINT_PTR, DWORD) { PostQuitMessage(7); });
+        MSG msg;
+        while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+        KillTimer(nullptr, guard);
+        Say("modal loop ended\n");
+        PostQuitMessage(static_cast<int>(msg.wParam));
+      }
       return TRUE;
     }
     if (mode == L"cmdline") {

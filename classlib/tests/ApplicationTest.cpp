@@ -31,6 +31,8 @@ TEST(ApplicationTest, ExitCodeFollowsTheStartSequence) {
       // A last release on another thread: the loop carries out the end.
       {{L"app-lock", L"thread"}, 0, "locks 1\nunlocked 0\ngone\n"},
       {{L"app-lock", L"thread", L"no-window"}, 0, "locks 1\nunlocked 0\n"},
+      // ... and so does a modal loop that runs meanwhile.
+      {{L"app-lock", L"thread", L"modal"}, 0, "locks 1\nunlocked 0\ngone\nmodal loop ended\n"},
   };
   for (const Case& c : cases) {
     qztest::ProcessResult r = RunProbe(c.args);

@@ -400,7 +400,8 @@ long CFenwoldDlgAutoProxy::GetAllPipesEx(BSTR Standard, VARIANT* vPipeResult) {
 namespace fenwold {
 
 HRESULT CreateAutomationObject(IUnknown* outer, REFIID riid, void** object) {
-  return classlib::ComObject<CFenwoldDlgAutoProxy, classlib::NoModuleLock>::CreateInstance(outer, riid, object);
+  using Object = classlib::ComObject<CFenwoldDlgAutoProxy, classlib::NoModuleLock, classlib::DeleteOnAppThread>;
+  return Object::CreateInstance(outer, riid, object);
 }
 
 }  // namespace fenwold

@@ -20,8 +20,8 @@ class CFenwoldDlgAutoProxy : public classlib::TableDispatch<CFenwoldDlgAutoProxy
   // main window when that is a CFenwoldDlg.
   CFenwoldDlgAutoProxy();
   // Clears the dialog's link, gives back the application lock (which ends a
-  // server started for its client, on the main thread whatever thread the
-  // last release came on) and releases the host object.
+  // server started for its client) and releases the host object. The object
+  // is deleted on the main thread, whatever thread its last release came on.
   virtual ~CFenwoldDlgAutoProxy();
   CFenwoldDlgAutoProxy(const CFenwoldDlgAutoProxy&) = delete;
   CFenwoldDlgAutoProxy& operator=(const CFenwoldDlgAutoProxy&) = delete;

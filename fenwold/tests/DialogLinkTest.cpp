@@ -82,13 +82,16 @@ TEST_F(DialogLinkTest, ALastReleaseOnAnotherThreadEndsTheProgramOnItsOwn) {
   app.SetUserControl(false);
   IDispatch* object = NewObject();
   std::thread([object] { object->Release(); }).join();
-  EXPECT_EQ(0, app.GetAppLockCount());
-  EXPECT_EQ(nullptr, dialog.m_pAutoProxy) << "the link goes with the object";
+  // The object goes on this thread, its own: until the loop runs, it lives.
+  EXPECT_EQ(1, app.GetAppLockCount());
+  EXPECT_NE(nullptr, dialog.m_pAutoProxy);
   EXPECT_TRUE(IsWindow(hwnd)) << "the window is its thread's to destroy";
   // The loop carries out the end; a timer ends a loop that got none.
   const UINT_PTR guard = SetTimer(nullptr, 0, 10000, [](HWND, UINT, UINT_PTR, DWORD) { PostQuitMessage(7); });
   app.RunMessageLoop();
   KillTimer(nullptr, guard);
+  EXPECT_EQ(0, app.GetAppLockCount());
+  EXPECT_EQ(nullptr, dialog.m_pAutoProxy) << "the link goes with the object";
   EXPECT_EQ(0, app.GetExitCode());
   EXPECT_FALSE(IsWindow(hwnd));
   EXPECT_EQ(nullptr, dialog.GetSafeHwnd());

@@ -882,7 +882,8 @@ TEST_F(LifetimeTest, ALastReleaseInsideACallbackDuringAQueryEndsTheServer) {
   qztest::ProcessResult run =
       qztest::RunProcess(qztest::TestProgramPath(L"fenwold_release_client.exe"), {dir.path()});
   EXPECT_EQ(0u, run.exitCode);
-  EXPECT_EQ((std::vector<std::wstring>{L"released in the callback: yes, 0 left", L"GetAllPipes 0, 2 pipes"}),
+  EXPECT_EQ((std::vector<std::wstring>{L"released in the callback: yes, 0 left", L"GetAllPipes 0, 2 pipes",
+                                       L"host references left: 0"}),
             qztest::SplitLines(run.outText()))
       << qztest::ToUtf8(run.errText());
   // Gone within a few seconds of the client's end.

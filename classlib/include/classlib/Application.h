@@ -60,16 +60,22 @@ class Application {
   // The process's own command line, argument by argument.
   void ParseCommandLine(CommandLineInfo& info);
 
+  // Runs work(context) on the application's thread, the one that made the
+  // application object: at once when called there, else posted to a window
+  // of the application's, so that any message loop of that thread (a modal
+  // one too) runs it. That window is made on the application's thread by
+  // RunApplication or by the first LockApp there; before it, at once.
+  void RunOnAppThread(void (*work)(void*), void* context);
+
   // The application lock, taken by the objects that keep the program
   // serving its clients. When the count falls back to 0 while the user does
   // not control the program (it was started for its clients), the program
   // ends: its main window is destroyed, which ends the message loop (with
   // no main window, the loop is ended). The lock may be given back on any
   // thread (a client's last release can arrive on one of the platform's);
-  // the end is carried out on the application's thread, the one that made
-  // the application object: from another thread it is posted there, and
-  // its message loop ends the program unless the lock has been taken again.
-  void LockApp() { InterlockedIncrement(&appLocks_); }
+  // the end is carried out on the application's thread (RunOnAppThread),
+  // unless the lock has been taken again by then.
+  void LockApp();
   void UnlockApp();
   LONG GetAppLockCount() const { return appLocks_; }
   // Whether the user controls the program: true unless set otherwise.
@@ -90,10 +96,29 @@ class Application {
   // The end of a program started for its clients, on the application's
   // thread, while no lock is held.
   void EndUnlocked();
+  static void EndUnlockedOn(void* app) { static_cast<Application*>(app)->EndUnlocked(); }
+
+  friend int RunApplication(Application*, HINSTANCE, HINSTANCE, const wchar_t*, int);
 
   DWORD thread_;
+  HWND runner_ = nullptr;  // carries RunOnAppThread's work to the thread
   volatile LONG appLocks_ = 0;
   bool userControl_ = true;
+};
+
+// For ComObject: an object whose last release may arrive on another thread
+// (the platform's, for a release a client makes inside a callback) is
+// deleted on the application's thread, where its destructor may touch the
+// windows and the apartment's references.
+struct DeleteOnAppThread {
+  template <class Object>
+  static void Delete(Object* object) {
+    auto work = [](void* context) { delete static_cast<Object*>(context); };
+    if (Application* app = Application::Current())
+      app->RunOnAppThread(work, object);
+    else
+      work(object);
+  }
 };
 
 // The program's start: InitInstance, then Run when it returned TRUE, else

@@ -4,7 +4,9 @@
 // By default each instance holds one lock on the module from construction to
 // destruction; with NoModuleLock it holds none (objects that must not keep
 // the server running). The count is a plain counter: objects live in one
-// apartment.
+// apartment. The last release deletes the object through the delete policy:
+// at once by default (DeleteOnAppThread in Application.h carries it to the
+// application's thread).
 #pragma once
 
 #include <windows.h>
@@ -31,7 +33,14 @@ struct NoModuleLock {
   static void Unlock() {}
 };
 
-template <class T, class LockPolicy = ModuleLock>
+struct DeleteNow {
+  template <class Object>
+  static void Delete(Object* object) {
+    delete object;
+  }
+};
+
+template <class T, class LockPolicy = ModuleLock, class DeletePolicy = DeleteNow>
 class ComObject final : public T {
  public:
   // Matches InstanceCreator. Inside an aggregate only IUnknown may be asked.
@@ -85,7 +94,7 @@ class ComObject final : public T {
     STDMETHODIMP_(ULONG) AddRef() override { return ++refs_; }
     STDMETHODIMP_(ULONG) Release() override {
       ULONG refs = --refs_;
-      if (refs == 0) delete self_;
+      if (refs == 0) DeletePolicy::Delete(self_);
       return refs;
     }
 
@@ -93,6 +102,8 @@ class ComObject final : public T {
     ComObject* self_;
     ULONG refs_ = 0;
   };
+
+  friend DeletePolicy;
 
   explicit ComObject(IUnknown* outer) : inner_(this), outer_(outer ? outer : &inner_) { LockPolicy::Lock(); }
   ~ComObject() { LockPolicy::Unlock(); }

@@ -52,6 +52,14 @@ int wmain(int argc, wchar_t** argv) {
       std::printf("GetAllPipes %ld, %zu pipes\n", result, Objects(pipes).size());
       VariantClear(&pipes);
       if (host.server) host.server->Release();
+      // The server's end gives back its reference to the host: a call into
+      // this apartment, which takes it while it waits here.
+      for (DWORD start = GetTickCount(); host.references() != 0 && GetTickCount() - start < 10000;) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+        Sleep(10);
+      }
+      std::printf("host references left: %ld\n", host.references());
       exitCode = 0;
     } else {
       std::printf("SetPFComPtr %ls\n", Hex(hr).c_str());
