@@ -37,11 +37,14 @@ bool FileIdentity(const wchar_t* path, BY_HANDLE_FILE_INFORMATION& info) {
 
 // What the names tell without opening the files (an open and the identity's
 // query cost a hundred times more): two files that are not both there, or
-// whose sizes or last writes differ, are not one.
+// whose sizes or last writes differ, are not one. A link tells its own size
+// and times, not its target's: it may be either file.
 bool MayBeOneFile(const wchar_t* first, const wchar_t* second) {
   WIN32_FILE_ATTRIBUTE_DATA a, b;
-  if (!GetFileAttributesExW(first, GetFileExInfoStandard, &a) || !GetFileAttributesExW(second, GetFileExInfoStandard, &b))
+  if (!GetFileAttributesExW(first, GetFileExInfoStandard, &a) ||
+      !GetFileAttributesExW(second, GetFileExInfoStandard, &b))
     return false;
+  if ((a.dwFileAttributes | b.dwFileAttributes) & FILE_ATTRIBUTE_REPARSE_POINT) return true;
   return a.nFileSizeHigh == b.nFileSizeHigh && a.nFileSizeLow == b.nFileSizeLow &&
          CompareFileTime(&a.ftLastWriteTime, &b.ftLastWriteTime) == 0;
 }

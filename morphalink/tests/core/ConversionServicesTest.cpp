@@ -111,6 +111,7 @@ TEST(NameTheSameFile, ByIdentityNotByText) {
   ASSERT_TRUE(qztest::WriteFileBytes(other, "model"));
   ASSERT_TRUE(CreateDirectoryW((dir / L"sub").c_str(), nullptr));
   ASSERT_TRUE(qztest::MakeFolderLink(dir / L"link", dir.path()));
+  ASSERT_TRUE(qztest::MakeFileLink(dir / L"file-link.stp", model));
   std::wstring unix = L"Z:" + qztest::FromUtf8(qztest::UnixPath(model));
   for (wchar_t& c : unix)
     if (c == L'/') c = L'\\';
@@ -122,6 +123,7 @@ TEST(NameTheSameFile, ByIdentityNotByText) {
       {dir / L"MODEL.STP", true},
       {dir / L"sub\\..\\Model.stp", true},
       {dir / L"link\\Model.stp", true},
+      {dir / L"file-link.stp", true},
       {unix, true},
       {other, false},  // the same bytes in another file
       {dir / L"missing.stp", false},
@@ -134,4 +136,5 @@ TEST(NameTheSameFile, ByIdentityNotByText) {
   }
   EXPECT_FALSE(NameTheSameFile((dir / L"missing.stp").c_str(), (dir / L"missing.stp").c_str()));
   qztest::RemoveFolderLink(dir / L"link");
+  qztest::RemoveFileLink(dir / L"file-link.stp");
 }
