@@ -74,10 +74,12 @@ TEST(ExtractionFolder, IsThePathLessItsFileNamesExtension) {
       {L"C:\\Users\\me\\Documents\\mine.qzpref", L"C:\\Users\\me\\Documents\\mine"},
       {L"C:\\d\\archive.tar.qzpref", L"C:\\d\\archive.tar"},
       {L"C:\\Users\\me\\Documents.qzpref", L"C:\\Users\\me\\Documents"},
-      {L"C:\\d\\name.", L"C:\\d\\name"},
       {L"rel.qzpref", L"rel"},
       // Windows drops a name's trailing dots and blanks.
       {L"C:\\d\\name..qzpref", L"C:\\d\\name"},
+      {L"C:\\d\\u.qzpref.", L"C:\\d\\u"},
+      {L"C:\\d\\u.qzpref. .", L"C:\\d\\u"},
+      {L"C:\\d\\name.", L""},  // the file "name": no extension
       {L"C:\\d\\a. .b", L"C:\\d\\a"},
       // No extension of the file name: no folder, whatever dots the
       // folders above hold.

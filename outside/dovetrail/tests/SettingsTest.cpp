@@ -341,6 +341,7 @@ TEST(DovetrailSettings, TheExtractionFolderIsNeverTheArchivesFolderOrOneAboveIt)
       {L"C:mine.qzpref", sub + L"\\mine"},
       {L"C:name..qzpref", sub + L"\\name"},
       {L"C:a. .qzpref", sub + L"\\a"},
+      {L"C:u.qzpref.", sub + L"\\u"},  // the file Windows opens: u.qzpref
       // Nothing of the name left once Windows drops its trailing dots and
       // blanks: a folder of its own beside the archive.
       {L"C:...qzpref", sub + L"\\...qzpref_unpacked"},
