@@ -151,14 +151,13 @@ int KqCatiaApi::Write(int count, const QK_PART_t* parts, const SPAIFile& file) {
                     {"version", "4." + std::to_string(o.saveMinorVersion)}};
     if (!kqbox::AddKernelParts(count, parts, KindWord, model)) code = KQCATIA_RESULT_bad_part;
   }
-  std::string what;
-  if (code == KQCATIA_RESULT_ok && kqbox::Check(kFormat, model, &what) != kqbox::Status::Ok) {
+  std::string what, text;
+  if (code == KQCATIA_RESULT_ok && kqbox::Check(kFormat, model, &what, &text) != kqbox::Status::Ok) {
     // A model the reader would refuse is not written.
     Post("the model cannot be written: " + what);
     code = KQCATIA_RESULT_failed;
   }
-  if (code == KQCATIA_RESULT_ok && !kqbox::SaveFile(path, kqbox::Write(kFormat, model)))
-    code = KQCATIA_RESULT_cannot_open;
+  if (code == KQCATIA_RESULT_ok && !kqbox::SaveFile(path, text)) code = KQCATIA_RESULT_cannot_open;
   Status(1, code == KQCATIA_RESULT_ok ? count : 0, count);
   KqDebug_TakeResult(kqcatia::kLibrary, "Write", &code);
   JournalLine("Write(" + std::to_string(count) + ", " + Utf8FromWide(path) + ") -> " + Hex(code));

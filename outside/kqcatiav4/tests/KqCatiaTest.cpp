@@ -182,7 +182,7 @@ TEST_F(KqCatia, AModelTheReaderWouldRefuseIsNotWritten) {
   EXPECT_EQ(KQCATIA_RESULT_failed, KqCatiaApi(callbacks).Write(int(made.size()), made.data(), SPAIFile(out.c_str())));
   EXPECT_FALSE(qztest::FileExists(out));
   ASSERT_EQ(1u, messages.size());
-  EXPECT_EQ("the model cannot be written: too many blocks and parts", messages[0]);
+  EXPECT_EQ("the model cannot be written: line 100005: too many blocks and parts", messages[0]);
   // At the limit it is written and reads back.
   ASSERT_EQ(KQCATIA_RESULT_ok, KqCatiaApi().Write(int(made.size()) - 1, made.data(), SPAIFile(out.c_str())));
   QK_ENTITY_delete(int(made.size()), made.data());

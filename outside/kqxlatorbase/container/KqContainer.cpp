@@ -222,7 +222,6 @@ void Lay(const Format& format, const Container& c, Put put) {
   put("end\n");
 }
 
-bool IsLineText(const std::string& text) { return text.find_first_of("\r\n") == std::string::npos; }
 
 }  // namespace
 
@@ -232,42 +231,19 @@ std::string Write(const Format& format, const Container& c) {
   return out;
 }
 
-Status Check(const Format& format, const Container& c, std::string* what) {
-  auto refuse = [&](Status status, const std::string& why) {
-    if (what) *what = why;
-    return status;
-  };
-  if (c.fields.size() > kMaxItems) return refuse(Status::Damaged, "too many fields");
-  for (const Field& f : c.fields) {
-    if (!IsName(f.name)) return refuse(Status::Damaged, "a field without a name");
-    if (f.value.size() > kMaxFieldValue || !IsLineText(f.value))
-      return refuse(Status::Damaged, "a field value too long or not on one line");
-  }
-  if (format.assembly) {
-    if (c.components.size() > kMaxItems) return refuse(Status::Damaged, "too many components");
-    for (const Component& k : c.components) {
-      std::string flags;
-      if (!Flags(k.flags.empty() ? "-" : k.flags, format.componentFlags, &flags))
-        return refuse(Status::Damaged, "component flags \"" + k.flags + "\"");
-      if (k.name.find('\n') != std::string::npos)
-        return refuse(Status::Damaged, "a component name on more than one line");
-    }
-  } else {
-    if (c.blocks.size() + c.parts.size() > kMaxItems) return refuse(Status::Damaged, "too many blocks and parts");
-    for (const Part& p : c.parts) {
-      std::string flags;
-      if (!IsKind(format, p.kind)) return refuse(Status::Damaged, "a part kind \"" + p.kind + "\"");
-      if (p.layer < 0 || p.layer > 9999) return refuse(Status::Damaged, "a layer \"" + std::to_string(p.layer) + "\"");
-      if (!Flags(p.flags.empty() ? "-" : p.flags, format.partFlags, &flags))
-        return refuse(Status::Damaged, "part flags \"" + p.flags + "\"");
-      for (uint32_t b : p.blocks)
-        if (b >= c.blocks.size()) return refuse(Status::Damaged, "a block number " + std::to_string(b));
-    }
-  }
+Status Check(const Format& format, const Container& c, std::string* what, std::string* text) {
   size_t size = 0;
   Lay(format, c, [&](std::string_view piece) { size += piece.size(); });
-  if (size > kMaxBytes) return refuse(Status::TooLarge, "larger than " + std::to_string(kMaxBytes) + " bytes");
-  return Status::Ok;
+  if (size > kMaxBytes) {
+    if (what) *what = "larger than " + std::to_string(kMaxBytes) + " bytes";
+    return Status::TooLarge;
+  }
+  // What the reader makes of the very bytes that would be written.
+  std::string written = Write(format, c);
+  Container back;
+  Status status = Parse(written.data(), written.size(), format, back, what);
+  if (status == Status::Ok && text) *text = std::move(written);
+  return status;
 }
 
 }  // namespace kqbox

@@ -56,9 +56,10 @@ Status Parse(const char* data, size_t size, const Format& format, Container& out
 // Writes the container in the format's layout.
 std::string Write(const Format& format, const Container& container);
 // Whether Parse reads what Write writes of the container: Ok, or the status
-// Parse would give (TooLarge, Damaged) with `what` saying why. The size is
-// counted, not written.
-Status Check(const Format& format, const Container& container, std::string* what);
+// Parse gives (TooLarge, Damaged) with `what` saying why. The size is counted
+// first: a container too large is never written out. When Ok, `text`
+// (optional) receives the bytes that were read back.
+Status Check(const Format& format, const Container& container, std::string* what, std::string* text = nullptr);
 // Whether a component name is a bare file name: no '\', '/' or ':', not
 // "." or "..", not empty, at most kMaxComponentName bytes.
 bool IsBareFileName(const std::string& name);
