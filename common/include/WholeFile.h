@@ -24,8 +24,6 @@ enum class FileWrite { Ok, CannotCreate, WriteFailed, DiskFull };
 // and a write that fails removes only our own file. A path that names a
 // device or a pipe is refused (CannotCreate, last error kNotADiskFile).
 FileWrite WriteWholeFile(const wchar_t* path, const void* data, size_t size);
-// Writes the bytes to a file opened for writing; the file stays open.
-FileWrite WriteAll(HANDLE file, const void* data, size_t size);
 // A new empty file under a unique name in path's folder, open for writing;
 // *own gets its path. INVALID_HANDLE_VALUE when none can be made.
 HANDLE CreateFileBeside(const wchar_t* path, std::wstring* own);

@@ -55,6 +55,19 @@ std::wstring FolderOf(const wchar_t* path) {
   return text.size() >= 2 && text[1] == L':' ? text.substr(0, 2) : std::wstring();
 }
 
+// Writes the bytes to a file opened for writing; the file stays open.
+FileWrite WriteAll(HANDLE file, const void* data, size_t size) {
+  const char* bytes = static_cast<const char*>(data);
+  size_t done = 0;
+  while (done < size) {
+    DWORD want = static_cast<DWORD>(std::min(size - done, kChunk)), put = 0;
+    if (!WriteFile(file, bytes + done, want, &put, nullptr) || put != want)
+      return GetLastError() == ERROR_DISK_FULL ? FileWrite::DiskFull : FileWrite::WriteFailed;
+    done += put;
+  }
+  return FileWrite::Ok;
+}
+
 }  // namespace
 
 HANDLE CreateFileBeside(const wchar_t* path, std::wstring* own) {
@@ -68,18 +81,6 @@ HANDLE CreateFileBeside(const wchar_t* path, std::wstring* own) {
     if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return file;
   }
   return INVALID_HANDLE_VALUE;
-}
-
-FileWrite WriteAll(HANDLE file, const void* data, size_t size) {
-  const char* bytes = static_cast<const char*>(data);
-  size_t done = 0;
-  while (done < size) {
-    DWORD want = static_cast<DWORD>(std::min(size - done, kChunk)), put = 0;
-    if (!WriteFile(file, bytes + done, want, &put, nullptr) || put != want)
-      return GetLastError() == ERROR_DISK_FULL ? FileWrite::DiskFull : FileWrite::WriteFailed;
-    done += put;
-  }
-  return FileWrite::Ok;
 }
 
 FileWrite WriteWholeFile(const wchar_t* path, const void* data, size_t size) {

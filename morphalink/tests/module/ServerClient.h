@@ -52,6 +52,7 @@ class RecordingSink : public IJTransMessage {
 };
 
 // Runs Morphalink.exe with the arguments; the exit code (or ~0 on failure).
+// Tests only: it is in morphalink_test_client, beside the test kit.
 DWORD RunServerSwitch(const std::wstring& arguments);
 
 // Creates a class of the server in its own process.
