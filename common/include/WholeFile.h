@@ -27,6 +27,10 @@ FileWrite WriteWholeFile(const wchar_t* path, const void* data, size_t size);
 // A new empty file under a unique name in path's folder, open for writing;
 // *own gets its path. INVALID_HANDLE_VALUE when none can be made.
 HANDLE CreateFileBeside(const wchar_t* path, std::wstring* own);
+// Moves our own file (made by CreateFileBeside and written) onto path,
+// replacing what stands there, a link included. When it cannot, our file
+// is deleted; false, with the move's last error.
+bool MoveIntoPlace(const std::wstring& own, const wchar_t* path);
 inline FileWrite WriteWholeFile(const wchar_t* path, const std::string& bytes) {
   return WriteWholeFile(path, bytes.data(), bytes.size());
 }

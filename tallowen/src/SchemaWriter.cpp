@@ -16,6 +16,7 @@
 #include "PropertyDescriptions.h"
 #include "PropertyValueTypes.h"
 #include "TallowenSteps.h"
+#include "WholeFile.h"
 
 // {4747E840-3C0C-49B5-A827-CAC24D3E4E97}
 const GUID CustomPropertiesFormatId = {0x4747E840, 0x3C0C, 0x49B5, {0xA8, 0x27, 0xCA, 0xC2, 0x4D, 0x3E, 0x4E, 0x97}};
@@ -200,15 +201,28 @@ HRESULT GeneratePropDesc(const wchar_t* schemaPath) {
     if (FAILED(hr)) return Fail(hr);
   }
 
-  // The document saves itself: a device or a pipe under the schema's name is
-  // not handed to it.
+  // The document saves itself, into a file of our own beside the schema's
+  // place, which then replaces what stands at that name (a link is
+  // replaced, never written through). A device or a pipe under the name is
+  // not written; a folder that cannot take a file fails as the save would.
   if (qzio::NamesDeviceOrPipe(schemaPath)) return Fail(HRESULT_FROM_WIN32(qzio::kNotADiskFile));
+  std::wstring own;
+  HANDLE beside = qzio::CreateFileBeside(schemaPath, &own);
+  if (beside == INVALID_HANDLE_VALUE) return E_FAIL;
+  CloseHandle(beside);
   VARIANT target;
   VariantInit(&target);
   target.vt = VT_BSTR;
-  target.bstrVal = SysAllocString(schemaPath);
-  if (!target.bstrVal) _com_issue_error(E_OUTOFMEMORY);
+  target.bstrVal = SysAllocString(own.c_str());
+  if (!target.bstrVal) {
+    DeleteFileW(own.c_str());
+    _com_issue_error(E_OUTOFMEMORY);
+  }
   hr = document->save(target);
   VariantClear(&target);
-  return hr;
+  if (FAILED(hr)) {
+    DeleteFileW(own.c_str());
+    return hr;
+  }
+  return qzio::MoveIntoPlace(own, schemaPath) ? S_OK : HRESULT_FROM_WIN32(GetLastError());
 }

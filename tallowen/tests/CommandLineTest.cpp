@@ -356,6 +356,25 @@ TEST(Tallowen, DevicePathsEndAtOnceAsFilesThatCannotBeOpened) {
   CoUninitialize();
 }
 
+// A link to a file standing where the schema goes is replaced by the
+// schema; the file it points at keeps its bytes.
+TEST(Tallowen, TheSchemaReplacesALinkAtItsNameAndNeverWritesThroughIt) {
+  tallowentest::Installation inst(tallowentest::Settings::kNone);
+  qztest::ScratchDir work(L"cli"), outside(L"cli-outside");
+  const std::wstring seed = work / L"seed.txt", schema = work / L"QZUser.propdesc", target = outside / L"mine.xml";
+  ASSERT_TRUE(qztest::WriteFileBytes(seed, "Begin Define Custom\ndefine Cost;Number;\n"));
+  ASSERT_TRUE(qztest::WriteFileBytes(target, "the user's own"));
+  ASSERT_TRUE(qztest::MakeFileLink(schema, target));
+  ProcessResult r = inst.Run({L"/o:" + work.path(), L"/p:" + seed});
+  EXPECT_EQ(r.exitCode, 0u) << r.err;
+  std::string text;
+  ASSERT_TRUE(qztest::ReadFileBytes(target, &text));
+  EXPECT_EQ("the user's own", text);
+  ASSERT_TRUE(qztest::ReadFileBytes(schema, &text));
+  EXPECT_NE(text.find("<labelInfo label=\"Cost\"/>"), std::string::npos) << text;
+  EXPECT_EQ((std::vector<std::wstring>{L"QZUser.propdesc", L"seed.txt"}), qztest::FolderNames(work.path()));
+}
+
 // Without option o the schema goes to the temporary folder, and is
 // registered from there.
 TEST(Tallowen, TemporaryFolderWithoutOutputOption) {

@@ -9,7 +9,7 @@
 namespace qzio {
 namespace {
 constexpr size_t kChunk = size_t(1) << 20;
-}
+}  // namespace
 
 FileRead ReadWholeFile(const wchar_t* path, size_t maxBytes, std::string& bytes, DWORD* error) {
   bytes.clear();
@@ -83,6 +83,14 @@ HANDLE CreateFileBeside(const wchar_t* path, std::wstring* own) {
   return INVALID_HANDLE_VALUE;
 }
 
+bool MoveIntoPlace(const std::wstring& own, const wchar_t* path) {
+  if (MoveFileExW(own.c_str(), path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+  DWORD error = GetLastError();
+  DeleteFileW(own.c_str());  // our own file, never a link
+  SetLastError(error);
+  return false;
+}
+
 FileWrite WriteWholeFile(const wchar_t* path, const void* data, size_t size) {
   if (NamesDeviceOrPipe(path)) {
     SetLastError(kNotADiskFile);
@@ -93,14 +101,13 @@ FileWrite WriteWholeFile(const wchar_t* path, const void* data, size_t size) {
   if (file == INVALID_HANDLE_VALUE) return FileWrite::CannotCreate;
   FileWrite result = WriteAll(file, data, size);
   if (!CloseHandle(file) && result == FileWrite::Ok) result = FileWrite::WriteFailed;
-  if (result == FileWrite::Ok && !MoveFileExW(own.c_str(), path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    result = FileWrite::CannotCreate;
   if (result != FileWrite::Ok) {
     DWORD error = GetLastError();
     DeleteFileW(own.c_str());  // our own file, never a link
     SetLastError(error);
+    return result;
   }
-  return result;
+  return MoveIntoPlace(own, path) ? FileWrite::Ok : FileWrite::CannotCreate;
 }
 
 }  // namespace qzio
