@@ -130,11 +130,7 @@ bool RemoveFileOrLink(const std::wstring& path) {
       HANDLE file = qzio::CreateFileBeside(path.c_str(), &own);
       if (file == INVALID_HANDLE_VALUE) return false;
       CloseHandle(file);
-      if (!MoveFileExW(own.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-        DeleteFileW(own.c_str());
-        return false;
-      }
-      return DeleteFileW(path.c_str()) != 0;
+      return qzio::MoveIntoPlace(own, path.c_str()) && DeleteFileW(path.c_str()) != 0;
     }
     default:
       return false;
