@@ -8,10 +8,11 @@
 // A by-reference parameter gets storage of its declared type here; the
 // caller's argument may be a reference of that type, a reference to a
 // VARIANT (as scripting hosts pass a variable), or, for an in or out
-// parameter, a plain value (an out value then goes nowhere). An in/out parameter's storage starts as a converted copy of
-// the caller's value; an out parameter's starts zero (empty for a VARIANT),
-// and the caller's value is neither read nor converted, so whatever a
-// variable held before cannot fail the call. After the call, a by-reference
+// parameter, a plain value (an out value then goes nowhere). An in/out
+// parameter's storage starts as a converted copy of the caller's value; an
+// out parameter's starts zero (empty for a VARIANT), and the caller's value
+// is neither read nor converted, so whatever a variable held before cannot
+// fail the call. After the call, a by-reference
 // argument takes the member's value where the member wrote it (it said so
 // through Written) or changed it; one it left alone stays as passed.
 #pragma once

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <vector>
 
-#include "WholeFile.h"
 #include "FlowProfiles.h"
+#include "WholeFile.h"
 #include "kqxlatorbase.h"
 
 const wchar_t kDumpProductKey[] = L"SOFTWARE\\Brindlow\\Quarlin\\Version 221";

@@ -15,8 +15,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "P21Model.h"
 #include "DiskFile.h"
+#include "P21Model.h"
 #include "HandleStream.h"
 #include "TranslatorSupport.h"
 #include "WholeFile.h"
