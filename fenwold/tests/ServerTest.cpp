@@ -124,7 +124,11 @@ void ExpectNewServersEnd(const std::set<DWORD>& before, DWORD timeoutMs) {
 std::vector<std::wstring> RunScript(const std::string& text, DWORD* exitCode) {
   qztest::ScratchDir dir(L"vbs");
   const std::wstring script = dir / L"client.vbs";
-  if (!qztest::WriteFileBytes(script, text)) return {L"<not written>"};
+  // The release travels while the client lives: a client that ends first
+  // leaves its server running under Wine (this host has no WScript.Sleep).
+  // A script that does not parse prints nothing: each ends with "done".
+  const std::string ending = "t = Timer\nDo While Timer - t < 0.3\nLoop\nWScript.Echo \"done\"\n";
+  if (!qztest::WriteFileBytes(script, text + ending)) return {L"<not written>"};
   wchar_t system[MAX_PATH];
   if (!GetSystemDirectoryW(system, MAX_PATH)) return {L"<no system folder>"};
   qztest::ProcessResult run = qztest::RunProcess(std::wstring(system) + L"\\cscript.exe", {L"//nologo", script});
@@ -767,12 +771,6 @@ r = o.GetAllPipesEx("EN", rows)
 WScript.Echo "GetAllPipesEx " & r & " " & VarType(rows) & " " & (UBound(rows) >= 0) & " " & rows(0)(3) & " " & rows(0)(5)
 Set part = Nothing
 Set o = Nothing
-' The release travels while the client lives: a client that ends first
-' leaves its server running under Wine (this host has no WScript.Sleep).
-t = Timer
-Do While Timer - t < 0.3
-Loop
-WScript.Echo "done"
 )", &exitCode);
   EXPECT_EQ(0u, exitCode);
   const std::vector<std::wstring> expected = {
@@ -847,10 +845,6 @@ WScript.Echo "literal " & r
 Set k = Nothing
 Set d = Nothing
 Set o = Nothing
-t = Timer
-Do While Timer - t < 0.3
-Loop
-WScript.Echo "done"
 )", &exitCode);
   EXPECT_EQ(0u, exitCode);
   // The sample's answers: an elbow of 45 degrees, kind 3; none at 33
