@@ -2,7 +2,10 @@
 
 #include <oleauto.h>
 
+#include <new>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "classlib/ClassFactory.h"
 #include "classlib/Registrar.h"
@@ -32,6 +35,99 @@ std::wstring NeutralLocaleKey(const TLIBATTR& attributes) {
             attributes.wMinorVerNum);
   return key;
 }
+
+// The interfaces of the program's own type library.
+std::vector<IID> LibraryInterfaces(HINSTANCE instance) {
+  std::vector<IID> iids;
+  ITypeLib* typeLib = nullptr;
+  std::wstring path;
+  if (FAILED(LoadOwnTypeLib(instance, &typeLib, &path))) return iids;
+  for (UINT i = 0, count = typeLib->GetTypeInfoCount(); i < count; ++i) {
+    TYPEKIND kind;
+    ITypeInfo* info = nullptr;
+    if (FAILED(typeLib->GetTypeInfoType(i, &kind)) || (kind != TKIND_DISPATCH && kind != TKIND_INTERFACE) ||
+        FAILED(typeLib->GetTypeInfo(i, &info)))
+      continue;
+    TYPEATTR* attributes = nullptr;
+    if (SUCCEEDED(info->GetTypeAttr(&attributes))) {
+      iids.push_back(attributes->guid);
+      info->ReleaseTypeAttr(attributes);
+    }
+    info->Release();
+  }
+  typeLib->Release();
+  return iids;
+}
+
+}  // namespace
+
+// The object kept marshalled for the interfaces: it answers each of them
+// and nothing calls it (its marshal data stays in its streams).
+class MarshalKeeper final : public IDispatch {
+ public:
+  explicit MarshalKeeper(std::vector<IID> iids) : iids_(std::move(iids)) {}
+  MarshalKeeper(const MarshalKeeper&) = delete;
+  MarshalKeeper& operator=(const MarshalKeeper&) = delete;
+
+  STDMETHODIMP QueryInterface(REFIID riid, void** object) override {
+    if (!object) return E_POINTER;
+    *object = nullptr;
+    bool answered = IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch);
+    for (const IID& iid : iids_) answered = answered || IsEqualIID(riid, iid);
+    if (!answered) return E_NOINTERFACE;
+    *object = static_cast<IDispatch*>(this);
+    AddRef();
+    return S_OK;
+  }
+  STDMETHODIMP_(ULONG) AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&refs_)); }
+  STDMETHODIMP_(ULONG) Release() override {
+    LONG left = InterlockedDecrement(&refs_);
+    if (left == 0) delete this;
+    return static_cast<ULONG>(left);
+  }
+  STDMETHODIMP GetTypeInfoCount(UINT* count) override {
+    if (!count) return E_POINTER;
+    *count = 0;
+    return S_OK;
+  }
+  STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return DISP_E_BADINDEX; }
+  STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
+  STDMETHODIMP Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
+    return DISP_E_MEMBERNOTFOUND;
+  }
+
+  // Marshals each interface table-strong; one that cannot be marshalled
+  // (no proxy for it) is left out.
+  void MarshalAll() {
+    std::vector<IID> all = {IID_IUnknown, IID_IDispatch};
+    all.insert(all.end(), iids_.begin(), iids_.end());
+    for (const IID& iid : all) {
+      IStream* stream = nullptr;
+      if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, &stream))) continue;
+      if (SUCCEEDED(CoMarshalInterface(stream, iid, static_cast<IDispatch*>(this), MSHCTX_LOCAL, nullptr,
+                                       MSHLFLAGS_TABLESTRONG)))
+        streams_.push_back(stream);
+      else
+        stream->Release();
+    }
+  }
+  // Ends the marshalling without waiting on any call.
+  void Disconnect() {
+    CoDisconnectObject(static_cast<IDispatch*>(this), 0);
+    for (IStream* stream : streams_) stream->Release();
+    streams_.clear();
+  }
+  size_t count() const { return streams_.size(); }
+
+ private:
+  ~MarshalKeeper() = default;
+
+  std::vector<IID> iids_;
+  std::vector<IStream*> streams_;
+  volatile LONG refs_ = 1;
+};
+
+namespace {
 
 HRESULT RegisterNeutralLocale(const TLIBATTR& attributes, const std::wstring& path) {
   if (attributes.lcid == 0) return S_OK;
@@ -73,6 +169,7 @@ HRESULT LocalServerModule::Init(ObjectEntry* map, HINSTANCE instance, const GUID
 }
 
 void LocalServerModule::Term() {
+  ReleaseKeptInterfaces();
   for (ObjectEntry* entry = map_; entry && entry->clsid; ++entry) {
     if (entry->classObject) entry->classObject->Release();
     entry->classObject = nullptr;
@@ -138,7 +235,23 @@ HRESULT LocalServerModule::UnregisterServer() {
   return hr;
 }
 
+void LocalServerModule::KeepInterfacesMarshalled() {
+  if (keeper_) return;
+  keeper_ = new (std::nothrow) MarshalKeeper(LibraryInterfaces(instance_));
+  if (keeper_) keeper_->MarshalAll();
+}
+
+void LocalServerModule::ReleaseKeptInterfaces() {
+  if (!keeper_) return;
+  keeper_->Disconnect();
+  keeper_->Release();
+  keeper_ = nullptr;
+}
+
+size_t LocalServerModule::KeptInterfaceCount() const { return keeper_ ? keeper_->count() : 0; }
+
 HRESULT LocalServerModule::RegisterClassObjects(DWORD context, DWORD flags) {
+  KeepInterfacesMarshalled();
   for (ObjectEntry* entry = map_; entry && entry->clsid; ++entry) {
     if (!entry->classObject) {
       HRESULT hr = ClassFactory::Create(entry->createInstance, &entry->classObject);

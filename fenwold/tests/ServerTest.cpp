@@ -869,19 +869,49 @@ Set o = Nothing
 
 using LifetimeTest = ServerTest;
 
-TEST_F(LifetimeTest, ALastReleaseInsideACallbackDuringAQueryEndsTheServer) {
+TEST_F(LifetimeTest, ALastReleaseInsideACallbackEndsTheServerWhateverTheQueryHandsOut) {
+  // Per member, an answer with result objects (or values) and one without;
+  // the client ends a call that has not returned, or a server that stays,
+  // by its process id.
   qztest::ScratchDir dir(L"fenwold-db");
-  WriteDatabase(dir);
-  const std::set<DWORD> before = ServerProcesses();
-  qztest::ProcessResult run =
-      qztest::RunProcess(qztest::TestProgramPath(L"fenwold_release_client.exe"), {dir.path()});
-  EXPECT_EQ(0u, run.exitCode);
-  EXPECT_EQ((std::vector<std::wstring>{L"released in the callback: yes, 0 left", L"GetAllPipes 0, 2 pipes",
-                                       L"host references left: 0"}),
-            qztest::SplitLines(run.outText()))
-      << qztest::ToUtf8(run.errText());
-  // Gone within a few seconds of the client's end.
-  ExpectNewServersEnd(before, 5000);
+  WriteDatabase(dir);  // standards of kind 1 only, no fittings
+  const std::wstring gone = L", server gone, 0 host references";
+  const std::vector<std::wstring> expected = {
+      L"GetStandards found: 0, type 8200, 0 objects" + gone,
+      L"GetStandards none: 0, type 0, 0 objects" + gone,
+      L"GetPipeFittingData found: 0, type 9, 1 objects" + gone,
+      L"GetPipeFittingData none: " + std::to_wstring(CONDUITRY_E_NOT_FOUND) + L", type 0, 0 objects" + gone,
+      L"GetAllPipes found: 0, type 8201, 75 objects" + gone,
+      L"GetAllPipes none: 0, type 8201, 0 objects" + gone,
+      L"GetPipeFittingType found: 0, type 0, 0 objects" + gone,
+      L"GetPipeFittingType none: " + std::to_wstring(CONDUITRY_E_NOT_FOUND) + L", type 0, 0 objects" + gone,
+      L"GetFrameWorkProfiles found: 0, type 8200, 0 objects" + gone,
+      L"GetFrameWorkProfiles none: 0, type 0, 0 objects" + gone,
+      L"GetAllBoltsOrScrews found: 0, type 8201, 1 objects" + gone,
+      L"GetAllBoltsOrScrews none: 0, type 8201, 0 objects" + gone,
+      L"GetWasher found: 0, type 8201, 1 objects" + gone,
+      L"GetWasher none: 0, type 8201, 0 objects" + gone,
+      L"GetNut found: 0, type 8201, 1 objects" + gone,
+      L"GetNut none: 0, type 8201, 0 objects" + gone,
+      L"GetPipeFitting found: 0, type 8201, 1 objects" + gone,
+      L"GetPipeFitting none: 0, type 8201, 0 objects" + gone,
+      L"GetCheckPipeFittingAvailability found: 0, type 8201, 4 objects" + gone,
+      L"GetCheckPipeFittingAvailability none: " + std::to_wstring(HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)) +
+          L", type 0, 0 objects" + gone,
+      L"GetAllPipesEx found: 0, type 8204, 0 objects" + gone,
+      L"GetAllPipesEx none: 0, type 8204, 0 objects" + gone,
+  };
+  for (const wchar_t* apartment : {L"sta", L"mta"}) {
+    SCOPED_TRACE(qztest::ToUtf8(apartment));
+    const std::set<DWORD> before = ServerProcesses();
+    qztest::RunOptions options;
+    options.timeoutMs = 300000;  // each case bounded by the client: 10 s at most
+    qztest::ProcessResult run = qztest::RunProcess(qztest::TestProgramPath(L"fenwold_release_client.exe"),
+                                                   {apartment, dir.path()}, options);
+    EXPECT_EQ(0u, run.exitCode);
+    EXPECT_EQ(expected, qztest::SplitLines(run.outText())) << qztest::ToUtf8(run.errText());
+    ExpectNewServersEnd(before, 5000);
+  }
 }
 
 TEST_F(LifetimeTest, EachObjectHasAServerOfItsOwnWhichItsReleaseEnds) {

@@ -7,6 +7,7 @@
 #include <ole2.h>
 
 #include <atomic>
+#include <cstddef>
 
 namespace classlib {
 
@@ -53,8 +54,19 @@ class LocalServerModule {
   HRESULT RegisterServer();
   HRESULT UnregisterServer();
 
+  // Registers the class objects. First, once, it marshals IUnknown,
+  // IDispatch and every interface of the program's type library (a small
+  // object of its own, table-strong) and keeps them so until Term: the
+  // platform gives up an interface's registration with the last stub of
+  // that interface in the process and waits there for the interface's
+  // calls to end, so a client's last release that arrives while a call of
+  // the same interface waits on that client (a release inside a callback)
+  // would never end. Kept, no last stub ever goes while the server runs.
   HRESULT RegisterClassObjects(DWORD context, DWORD flags);
   HRESULT RevokeClassObjects();
+  // How many interfaces are kept marshalled (0 before RegisterClassObjects
+  // and after Term).
+  size_t KeptInterfaceCount() const;
 
   // The module of the process (the last one constructed).
   static LocalServerModule* Current();
@@ -65,11 +77,14 @@ class LocalServerModule {
  private:
   // The class scripts of the map in order; the first failure ends it.
   HRESULT ApplyClassScripts(bool registering);
+  void KeepInterfacesMarshalled();
+  void ReleaseKeptInterfaces();
 
   ObjectEntry* map_ = nullptr;
   HINSTANCE instance_ = nullptr;
   const GUID* libid_ = nullptr;
   std::atomic<bool> stopping_{false};
+  class MarshalKeeper* keeper_ = nullptr;
 };
 
 // Path of a module as the registrar and the type library registration use it.
