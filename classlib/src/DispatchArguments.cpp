@@ -40,7 +40,8 @@ void ReleaseAt(VARTYPE type, void* where) {
 }
 
 // `out` becomes a copy of the caller's value in the type: references
-// followed, strings copied, interfaces referenced.
+// followed, strings copied, interfaces referenced. A failure is the
+// platform's code for it (DISP_E_TYPEMISMATCH, DISP_E_OVERFLOW, ...).
 HRESULT ConvertValue(VARIANT* source, VARTYPE type, VARIANT* out) {
   VariantInit(out);
   HRESULT hr;
@@ -56,7 +57,7 @@ HRESULT ConvertValue(VARIANT* source, VARTYPE type, VARIANT* out) {
   }
   if (FAILED(hr)) {
     VariantInit(out);
-    return hr == E_OUTOFMEMORY ? hr : DISP_E_TYPEMISMATCH;
+    return hr;
   }
   return S_OK;
 }

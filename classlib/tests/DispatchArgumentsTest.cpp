@@ -4,11 +4,13 @@
 #include <windows.h>
 #include <oleauto.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "classlib/DispatchArguments.h"
+#include "classlib/Out.h"
 
 using classlib::DispatchArguments;
 using classlib::ParamDirection;
@@ -62,6 +64,7 @@ const ParamType kIn(VARTYPE type) { return ParamType{type, ParamDirection::In}; 
 
 TEST(DispatchArguments, ValuesBecomeOwnedCopiesOfTheDeclaredTypes) {
   VARIANT inner = Text(L"inner");
+  VARIANT large = R8(3e9);
   struct Case {
     const char* what;
     VARTYPE declared;
@@ -76,8 +79,14 @@ TEST(DispatchArguments, ValuesBecomeOwnedCopiesOfTheDeclaredTypes) {
       {"long to int", VT_INT, I4(-3), S_OK, L"-3"},
       {"variant by reference copied", VT_VARIANT, Ref(VT_VARIANT, &inner), S_OK, L"inner"},
       {"null to text", VT_BSTR, Null(), DISP_E_TYPEMISMATCH, L""},
-      {"too large for a long", VT_I4, R8(1e20), DISP_E_TYPEMISMATCH, L""},
       {"text that is no number", VT_I4, Text(L"ten"), DISP_E_TYPEMISMATCH, L""},
+      // A number out of the type's range: the conversion's own code.
+      {"too large for a long", VT_I4, R8(1e20), DISP_E_OVERFLOW, L""},
+      {"3e9 for a long", VT_I4, R8(3e9), DISP_E_OVERFLOW, L""},
+      {"70000 for an unsigned short", VT_UI2, I4(70000), DISP_E_OVERFLOW, L""},
+      {"-1 for an unsigned short", VT_UI2, I4(-1), DISP_E_OVERFLOW, L""},
+      {"digits too large for a short", VT_I2, Text(L"40000"), DISP_E_OVERFLOW, L""},
+      {"an overflowing script variable", VT_UI2, Ref(VT_VARIANT, &large), DISP_E_OVERFLOW, L""},
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -119,6 +128,12 @@ TEST(DispatchArguments, AFailedConversionKeepsNothingOfTheCaller) {
   EXPECT_EQ(1u, argError) << "the index in rgvarg";
   EXPECT_EQ(0u, args.Count());
   EXPECT_EQ(1u, object.refs) << "the interface converted first is released";
+  argv[2] = R8(3e9);  // out of a long's range, ahead of the text
+  EXPECT_EQ(DISP_E_OVERFLOW, args.Convert(&params, types, 4, &argError));
+  EXPECT_EQ(2u, argError) << "the index in rgvarg";
+  EXPECT_EQ(0u, args.Count());
+  EXPECT_EQ(1u, object.refs);
+  argv[2] = I4(1);
 
   V_VT(&argv[1]) = VT_EMPTY;  // an empty text is a text
   ASSERT_EQ(S_OK, args.Convert(&params, types, 4, &argError));
@@ -322,4 +337,71 @@ TEST(DispatchArguments, OutValuesReadNothingAndGoBackExactlyWhenWritten) {
   VARIANT shortRef = Ref(VT_I2, &small);
   DispatchArguments args;
   EXPECT_EQ(DISP_E_TYPEMISMATCH, ConvertOne(args, ParamType{VT_BYREF | VT_I4, ParamDirection::Out}, shortRef));
+}
+
+TEST(DispatchArguments, AnOutVariantTakesAPlainValueLiteralOrLeftOutArgumentAndDropsTheMembersValue) {
+  // A VARIANT* out parameter given what a script passes by value, a literal,
+  // or what a client passes for a left-out argument: the call goes on, the
+  // caller's value is neither read nor changed, and the member's goes
+  // nowhere. A script's variable (a VARIANT reference) gets it back.
+  Counted object;
+  object.AddRef();  // the by-value object's reference, given up with it
+  VARIANT missing;
+  VariantInit(&missing);
+  V_VT(&missing) = VT_ERROR;
+  V_ERROR(&missing) = DISP_E_PARAMNOTFOUND;
+  struct Case {
+    const char* what;
+    VARIANT given;
+  } cases[] = {
+      {"a number by value", I4(5)},
+      {"a text literal", Text(L"keep")},
+      {"a null", Null()},
+      {"an object by value", Object(&object)},
+      {"left out: empty", Empty()},
+      {"left out: the missing-argument error", missing},
+  };
+  const ParamType out{VT_BYREF | VT_VARIANT, ParamDirection::Out};
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const VARIANT before = c.given;  // bit for bit: not one pointer of it may change
+    const ULONG refs = object.refs;
+    for (bool write : {false, true}) {
+      DispatchArguments args;
+      ASSERT_EQ(S_OK, ConvertOne(args, out, c.given));
+      EXPECT_EQ(refs, object.refs) << "the caller's value is not copied";
+      VARIANT* storage = static_cast<VARIANT*>(args.Storage(0));
+      EXPECT_EQ(VT_EMPTY, V_VT(storage));
+      if (write) {
+        VARIANT value = Text(L"result");
+        classlib::Out<VARIANT>(*storage, args.Written(0)).Attach(value);
+        EXPECT_EQ(VT_EMPTY, V_VT(&value)) << "taken over";
+      }
+      args.WriteBack();
+      args.Clear();
+      EXPECT_EQ(0, std::memcmp(&before, &c.given, sizeof(VARIANT)));
+    }
+    VariantClear(&c.given);
+  }
+  EXPECT_EQ(1u, object.refs);
+
+  // A script's variable: back exactly when the member wrote it.
+  VARIANT held = Text(L"before");
+  VARIANT ref = Ref(VT_VARIANT, &held);
+  for (bool write : {false, true}) {
+    DispatchArguments args;
+    ASSERT_EQ(S_OK, ConvertOne(args, out, ref));
+    if (write) {
+      VARIANT value = I4(7);
+      classlib::Out<VARIANT>(*static_cast<VARIANT*>(args.Storage(0)), args.Written(0)).Attach(value);
+    }
+    args.WriteBack();
+  }
+  EXPECT_EQ(VT_I4, V_VT(&held));
+  EXPECT_EQ(7, V_I4(&held));
+  // A typed reference of another type does not hold a VARIANT.
+  LONG number = 1;
+  VARIANT typed = Ref(VT_I4, &number);
+  DispatchArguments args;
+  EXPECT_EQ(DISP_E_TYPEMISMATCH, ConvertOne(args, out, typed));
 }

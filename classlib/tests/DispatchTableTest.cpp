@@ -233,7 +233,7 @@ TEST_F(DispatchTableTest, CallsTheTableCannotServeGetTheStandardCodes) {
       {"write-only read", 9, DISPATCH_PROPERTYGET, {}, DISP_E_MEMBERNOTFOUND, ~0u},
       {"read-only written", 8, DISPATCH_PROPERTYPUT, {I4(3)}, DISP_E_MEMBERNOTFOUND, ~0u},
       {"property written twice", 4, DISPATCH_PROPERTYPUT, {I4(3), I4(4)}, DISP_E_BADPARAMCOUNT, ~0u},
-      {"overflowing value", 7, DISPATCH_PROPERTYPUT, {I4(70000)}, DISP_E_TYPEMISMATCH, 0},
+      {"overflowing value", 7, DISPATCH_PROPERTYPUT, {I4(70000)}, DISP_E_OVERFLOW, 0},
   };
   for (Case& c : cases) {
     Outcome out = Call(dispatch, c.id, c.flags, c.args);

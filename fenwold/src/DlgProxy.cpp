@@ -78,10 +78,11 @@ _bstr_t Counted(VARIANT& element) {
 }
 
 // The out VARIANT gets the array (the value it held goes).
-void SetArray(VARIANT* out, VARTYPE type, SAFEARRAY* array) {
-  VariantClear(out);
-  V_VT(out) = VT_ARRAY | type;
-  V_ARRAY(out) = array;
+void SetArray(classlib::Out<VARIANT> out, VARTYPE type, SAFEARRAY* array) {
+  VARIANT value;
+  V_VT(&value) = VT_ARRAY | type;
+  V_ARRAY(&value) = array;
+  out.Attach(value);
 }
 
 // A string list of the library, released with the matching array release
@@ -121,7 +122,8 @@ SAFEARRAY* NewStringVector(const StringList& list) {
 
 // On success with strings found: the vector and the count go to the
 // client. Otherwise neither is touched.
-long HandOverStrings(long result, const StringList& list, VARIANT* strings, classlib::Out<long> count) {
+long HandOverStrings(long result, const StringList& list, classlib::Out<VARIANT> strings,
+                     classlib::Out<long> count) {
   if (FAILED(result) || list.count <= 0 || !list.strings) return result;
   SAFEARRAY* vector = NewStringVector(list);
   count = list.count;
@@ -133,7 +135,7 @@ long HandOverStrings(long result, const StringList& list, VARIANT* strings, clas
 // consecutive indexes of a vector as long as the list; the result is the
 // last hand-over's, or `result` when there were no records.
 template <class T, class Record, class Filler>
-long HandOverRecords(long result, const CPtrArray& records, Filler&& fill, VARIANT* out) {
+long HandOverRecords(long result, const CPtrArray& records, Filler&& fill, classlib::Out<VARIANT> out) {
   fenwold::DispatchVector vector(static_cast<ULONG>(records.GetSize()));
   for (INT_PTR i = 0; i < records.GetSize(); ++i) {
     const Record* record = static_cast<const Record*>(records[i]);
@@ -146,7 +148,8 @@ long HandOverRecords(long result, const CPtrArray& records, Filler&& fill, VARIA
   return result;
 }
 
-long HandOverFasteners(long result, const CPtrArray& records, CFastenerResults::Query query, VARIANT* out) {
+long HandOverFasteners(long result, const CPtrArray& records, CFastenerResults::Query query,
+                       classlib::Out<VARIANT> out) {
   if (FAILED(result)) return result;
   return HandOverRecords<CFastenerResults, StandardFastenerResult>(
       result, records, [query](CFastenerResults& target, const StandardFastenerResult& record) {
@@ -190,7 +193,7 @@ void CFenwoldDlgAutoProxy::SetPFComPtr(IUnknown* value) {
     m_host.Attach(host);
 }
 
-long CFenwoldDlgAutoProxy::GetStandards(VARIANT* Standards, classlib::Out<long> NumStandards, long AppType) {
+long CFenwoldDlgAutoProxy::GetStandards(classlib::Out<VARIANT> Standards, classlib::Out<long> NumStandards, long AppType) {
   return Query([&]() -> long {
     const APPLICATIONS kind = AppType >= APP_PIPING && AppType <= APP_FRAME_WIZARD
                                   ? static_cast<APPLICATIONS>(AppType)
@@ -201,7 +204,7 @@ long CFenwoldDlgAutoProxy::GetStandards(VARIANT* Standards, classlib::Out<long> 
   });
 }
 
-long CFenwoldDlgAutoProxy::GetPipeFittingData(long DocId, BSTR strGUID, VARIANT* vPartResults) {
+long CFenwoldDlgAutoProxy::GetPipeFittingData(long DocId, BSTR strGUID, classlib::Out<VARIANT> vPartResults) {
   return Query([&]() -> long {
     StandardPartQueryResult record;
     _bstr_t guid = Counted(strGUID);
@@ -210,14 +213,15 @@ long CFenwoldDlgAutoProxy::GetPipeFittingData(long DocId, BSTR strGUID, VARIANT*
     IDispatch* part = nullptr;
     hr = fenwold::NewResult<CPartQueryResult>([&](CPartQueryResult& target) { target.Fill(record); }, &part);
     if (FAILED(hr)) return hr;
-    VariantClear(vPartResults);
-    V_VT(vPartResults) = VT_DISPATCH;
-    V_DISPATCH(vPartResults) = part;
+    VARIANT value;
+    V_VT(&value) = VT_DISPATCH;
+    V_DISPATCH(&value) = part;
+    vPartResults.Attach(value);
     return hr;
   });
 }
 
-long CFenwoldDlgAutoProxy::GetAllPipes(BSTR Standard, VARIANT* vPipeResult) {
+long CFenwoldDlgAutoProxy::GetAllPipes(BSTR Standard, classlib::Out<VARIANT> vPipeResult) {
   return Query([&]() -> long {
     _bstr_t standard = Counted(Standard);
     CPtrArray pipes;
@@ -239,7 +243,7 @@ long CFenwoldDlgAutoProxy::GetPipeFittingType(long PartIn, double Angle, long Nu
   });
 }
 
-long CFenwoldDlgAutoProxy::GetFrameWorkProfiles(BSTR Standard, VARIANT* strProfileGUIDs,
+long CFenwoldDlgAutoProxy::GetFrameWorkProfiles(BSTR Standard, classlib::Out<VARIANT> strProfileGUIDs,
                                                 classlib::Out<long> NumProfileGUIDs) {
   return Query([&]() -> long {
     _bstr_t standard = Counted(Standard);
@@ -253,7 +257,7 @@ long CFenwoldDlgAutoProxy::GetAllBoltsOrScrews(BSTR Standard, unsigned short Fst
                                                double ShankLength, VARIANT_BOOL bReturnBoltsLargerShankLength,
                                                BSTR ThreadDefinition, double ThreadLength, double CSinkAngle,
                                                double CBoreDiameter, double CBoreDepth, BSTR Family,
-                                               VARIANT* vQueryResults) {
+                                               classlib::Out<VARIANT> vQueryResults) {
   return Query([&]() -> long {
     _bstr_t standard = Counted(Standard), thread = Counted(ThreadDefinition), family = Counted(Family);
     CPtrArray results;
@@ -265,7 +269,7 @@ long CFenwoldDlgAutoProxy::GetAllBoltsOrScrews(BSTR Standard, unsigned short Fst
 }
 
 long CFenwoldDlgAutoProxy::GetWasher(BSTR Standard, double InnerDiameter, double CSinkAngle, BSTR Family,
-                                     VARIANT* vQueryResults) {
+                                     classlib::Out<VARIANT> vQueryResults) {
   return Query([&]() -> long {
     _bstr_t standard = Counted(Standard), family = Counted(Family);
     CPtrArray results;
@@ -274,7 +278,7 @@ long CFenwoldDlgAutoProxy::GetWasher(BSTR Standard, double InnerDiameter, double
   });
 }
 
-long CFenwoldDlgAutoProxy::GetNut(BSTR Standard, BSTR ThreadDefinition, BSTR Family, VARIANT* vQueryResults) {
+long CFenwoldDlgAutoProxy::GetNut(BSTR Standard, BSTR ThreadDefinition, BSTR Family, classlib::Out<VARIANT> vQueryResults) {
   return Query([&]() -> long {
     _bstr_t standard = Counted(Standard), thread = Counted(ThreadDefinition), family = Counted(Family);
     CPtrArray results;
@@ -285,7 +289,7 @@ long CFenwoldDlgAutoProxy::GetNut(BSTR Standard, BSTR ThreadDefinition, BSTR Fam
 
 long CFenwoldDlgAutoProxy::GetPipeFitting(BSTR Standard, VARIANT& vCategorySearchData, unsigned short Part,
                                           VARIANT& vDiameters, double Tolerance, VARIANT& vEndTreatments,
-                                          VARIANT* vResults, BSTR strWallThickness) {
+                                          classlib::Out<VARIANT> vResults, BSTR strWallThickness) {
   return Query([&]() -> long {
     fenwold::ClientArray categories(vCategorySearchData);
     if (!categories.present()) return S_OK;
@@ -336,7 +340,7 @@ long CFenwoldDlgAutoProxy::GetPipeFitting(BSTR Standard, VARIANT& vCategorySearc
 
 long CFenwoldDlgAutoProxy::GetCheckPipeFittingAvailability(BSTR Standard, double Diameter, double Tolerance,
                                                            VARIANT& vString1, VARIANT& vString2,
-                                                           VARIANT& vEndTreatment, VARIANT* vResults,
+                                                           VARIANT& vEndTreatment, classlib::Out<VARIANT> vResults,
                                                            BSTR strWallThickness) {
   return Query([&]() -> long {
     fenwold::ClientArray first(vString1);
@@ -379,7 +383,7 @@ long CFenwoldDlgAutoProxy::GetCheckPipeFittingAvailability(BSTR Standard, double
   });
 }
 
-long CFenwoldDlgAutoProxy::GetAllPipesEx(BSTR Standard, VARIANT* vPipeResult) {
+long CFenwoldDlgAutoProxy::GetAllPipesEx(BSTR Standard, classlib::Out<VARIANT> vPipeResult) {
   return Query([&]() -> long {
     _bstr_t standard = Counted(Standard);
     SAFEARRAY* rows = nullptr;

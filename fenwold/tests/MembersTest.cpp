@@ -6,6 +6,7 @@
 #include <malloc.h>
 #include <oleauto.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -159,13 +160,95 @@ TEST_F(MembersTest, EachQueryHandsTheLibraryTheClientsValues) {
   }
 }
 
+TEST_F(MembersTest, EachOutVariantTakesAPlainValueALiteralOrALeftOutArgument) {
+  // Every member writes its out VARIANT here; given by value (a script's
+  // "(k)"), as a literal, or left out, the member runs, answers its
+  // HRESULT and the caller's value stays as it was, bit for bit.
+  TheScript().standards.strings = {L"EN"};
+  TheScript().profiles.strings = {L"{P}"};
+  TheScript().pipes.records.resize(1);
+  TheScript().nuts.records.resize(1);
+  TheScript().fittings.records.resize(1);
+  TheScript().pipesEx.rows = SafeArrayCreateVector(VT_VARIANT, 0, 1);
+  TheScript().availability.result = CONDUITRY_E_NOT_FOUND;  // an answer without objects
+  VARIANT missing;
+  VariantInit(&missing);
+  V_VT(&missing) = VT_ERROR;
+  V_ERROR(&missing) = DISP_E_PARAMNOTFOUND;
+  struct Given {
+    const char* what;
+    VARIANT value;
+  } givens[] = {
+      {"a number by value", I4(5)}, {"a text literal", Str(L"keep")}, {"empty", VARIANT{}}, {"left out", missing}};
+  struct Case {
+    const char* member;
+    DISPID id;
+    std::function<std::vector<VARIANT>(VARIANT o)> args;
+    HRESULT result;
+  } cases[] = {
+      {"GetStandards", kGetStandards, [&](VARIANT o) { return std::vector<VARIANT>{o, RefI4(&count), I4(1)}; }, S_OK},
+      {"GetPipeFittingData", kGetPipeFittingData,
+       [](VARIANT o) { return std::vector<VARIANT>{I4(1), Str(L"{G}"), o}; }, S_OK},
+      {"GetAllPipes", kGetAllPipes, [](VARIANT o) { return std::vector<VARIANT>{Str(L"EN"), o}; }, S_OK},
+      {"GetFrameWorkProfiles", kGetFrameWorkProfiles,
+       [&](VARIANT o) { return std::vector<VARIANT>{Str(L"EN"), o, RefI4(&count)}; }, S_OK},
+      {"GetNut", kGetNut, [](VARIANT o) { return std::vector<VARIANT>{Str(L"ISO"), Str(L"M12"), Str(L""), o}; },
+       S_OK},
+      {"GetPipeFitting", kGetPipeFitting,
+       [](VARIANT o) {
+         return std::vector<VARIANT>{Str(L"EN"), Strings({L"Elbows"}), I4(2), Doubles({21.3}), R8(0), Longs({1}),
+                                     o, Str(L"")};
+       },
+       S_OK},
+      {"GetCheckPipeFittingAvailability", kGetCheckPipeFittingAvailability,
+       [](VARIANT o) {
+         return std::vector<VARIANT>{Str(L"EN"), R8(0), R8(0), Strings({L"a", L"b", L"c", L"d"}),
+                                     Strings({L"a", L"b", L"c", L"d"}), Longs({1, 1, 1, 1}), o, Str(L"")};
+       },
+       CONDUITRY_E_NOT_FOUND},
+      {"GetAllPipesEx", kGetAllPipesEx, [](VARIANT o) { return std::vector<VARIANT>{Str(L"EN"), o}; }, S_OK},
+  };
+  for (Case& c : cases) {
+    for (Given& g : givens) {
+      SCOPED_TRACE(std::string(c.member) + ", " + g.what);
+      VARIANT value = g.value;
+      if (V_VT(&g.value) == VT_BSTR) V_BSTR(&value) = SysAllocString(V_BSTR(&g.value));
+      const VARIANT before = value;
+      std::vector<VARIANT> args = c.args(value);
+      Outcome outcome = Invoke(server, c.id, DISPATCH_METHOD, args);
+      EXPECT_EQ(S_OK, outcome.invoke);
+      EXPECT_EQ(c.result, outcome.value());
+      bool unchanged = false;
+      for (VARIANT& arg : args) {
+        if (std::memcmp(&arg, &before, sizeof(VARIANT)) == 0)
+          unchanged = true;
+        else
+          VariantClear(&arg);
+      }
+      EXPECT_TRUE(unchanged);
+      VariantClear(&outcome.result);
+      VariantClear(&value);
+    }
+    // A script's variable gets the value where the member writes it.
+    Mark();
+    EXPECT_EQ(c.result, Query(server, c.id, c.args(Ref(&out)))) << c.member;
+    if (c.result == S_OK)
+      EXPECT_NE(VT_I4, V_VT(&out)) << c.member;
+    else
+      EXPECT_EQ(VT_I4, V_VT(&out)) << c.member;
+    VariantClear(&out);
+  }
+  VariantClear(&givens[1].value);
+}
+
 TEST_F(MembersTest, NullStringsReachTheLibraryWithoutText) {
   // Called on the object itself: through IDispatch the platform's copy of a
   // null string is an empty one.
   using Proxy = classlib::ComObject<CFenwoldDlgAutoProxy, classlib::NoModuleLock>;
   Proxy* proxy = nullptr;
   ASSERT_EQ(S_OK, Proxy::CreateReferenced(&proxy));
-  EXPECT_EQ(S_OK, proxy->GetNut(nullptr, nullptr, nullptr, &out));
+  bool written = false;
+  EXPECT_EQ(S_OK, proxy->GetNut(nullptr, nullptr, nullptr, classlib::Out<VARIANT>(out, written)));
   EXPECT_EQ(L"FindNut(host=null, standard=null, threadDefinition=null, family=null, results=0)", Journal().back());
   EXPECT_EQ(0u, proxy->Release());
 }

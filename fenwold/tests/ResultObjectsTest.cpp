@@ -270,7 +270,7 @@ TEST_F(ResultObjectsTest, WritesChangeOnlyTheirObjectAndTheSequenceNumberIsReadO
   EXPECT_EQ(L"Tube", Text(pipes[0], L"strPartName"));
   EXPECT_EQ(60.3, Number(pipes[1], L"Diameter"));
   EXPECT_EQ(L"", Text(pipes[1], L"strWallThickness"));
-  EXPECT_EQ(DISP_E_TYPEMISMATCH, Put(pipes[0], L"Uint", I4(-1)));  // no 16-bit unsigned value
+  EXPECT_EQ(DISP_E_OVERFLOW, Put(pipes[0], L"Uint", I4(-1)));  // no 16-bit unsigned value
   EXPECT_EQ(L"0", Text(pipes[0], L"Uint"));
   VariantClear(&out);
 

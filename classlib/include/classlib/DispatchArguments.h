@@ -44,9 +44,11 @@ class DispatchArguments {
   // ones by their parameter index; DISPID_PROPERTYPUT names the last
   // parameter) to the `count` declared types. DISP_E_BADPARAMCOUNT when the
   // number differs, DISP_E_PARAMNOTFOUND for a name that is no parameter or
-  // one given twice, DISP_E_TYPEMISMATCH for a value that does not convert
-  // (E_OUTOFMEMORY when a copy cannot be made); *argError then holds the
-  // argument's index in rgvarg. On failure nothing is kept.
+  // one given twice, the conversion's own code for a value that does not
+  // convert (DISP_E_TYPEMISMATCH, DISP_E_OVERFLOW for a number out of the
+  // type's range, E_OUTOFMEMORY when a copy cannot be made) and
+  // DISP_E_TYPEMISMATCH for a reference of another type; *argError then
+  // holds the argument's index in rgvarg. On failure nothing is kept.
   HRESULT Convert(const DISPPARAMS* params, const ParamType* types, UINT count, UINT* argError);
 
   UINT Count() const { return static_cast<UINT>(m_args.size()); }
