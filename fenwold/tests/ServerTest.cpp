@@ -120,14 +120,20 @@ void ExpectNewServersEnd(const std::set<DWORD>& before, DWORD timeoutMs) {
   }
 }
 
+enum class Language { VBScript, JScript };
+
 // Runs a script through the platform's console script host; its lines.
-std::vector<std::wstring> RunScript(const std::string& text, DWORD* exitCode) {
+std::vector<std::wstring> RunScript(const std::string& text, DWORD* exitCode,
+                                    Language language = Language::VBScript) {
   qztest::ScratchDir dir(L"vbs");
-  const std::wstring script = dir / L"client.vbs";
+  const bool vbs = language == Language::VBScript;
+  const std::wstring script = dir / (vbs ? L"client.vbs" : L"client.js");
   // The release travels while the client lives: a client that ends first
   // leaves its server running under Wine (this host has no WScript.Sleep).
   // A script that does not parse prints nothing: each ends with "done".
-  const std::string ending = "t = Timer\nDo While Timer - t < 0.3\nLoop\nWScript.Echo \"done\"\n";
+  const std::string ending =
+      vbs ? "t = Timer\nDo While Timer - t < 0.3\nLoop\nWScript.Echo \"done\"\n"
+          : "var t = new Date().getTime();\nwhile (new Date().getTime() - t < 300) {}\nWScript.Echo(\"done\");\n";
   if (!qztest::WriteFileBytes(script, text + ending)) return {L"<not written>"};
   wchar_t system[MAX_PATH];
   if (!GetSystemDirectoryW(system, MAX_PATH)) return {L"<no system folder>"};
@@ -842,6 +848,24 @@ r = o.GetPipeFittingType(2, 45, 2, 1, (k))
 WScript.Echo "by value " & r & " " & Shown(k)
 r = o.GetPipeFittingType(2, 45, 2, 1, 7)
 WScript.Echo "literal " & r
+r = o.GetAllPipes("EN", (k))
+WScript.Echo "pipes by value " & r & " " & Shown(k)
+r = o.GetAllPipes("EN", 7)
+WScript.Echo "pipes literal " & r
+r = o.GetStandards((k), n, 1)
+WScript.Echo "standards by value " & r & " " & Shown(k) & " " & n
+r = o.GetNut("ISO", "M12", "", "literal")
+WScript.Echo "nuts literal " & r
+r = o.GetStandards(, n, 1)
+WScript.Echo "standards left out " & r
+On Error Resume Next
+r = o.GetPipeFittingType(3e9, 45, 2, 1, k)
+WScript.Echo "3e9 for a long: " & Err.Number
+Err.Clear
+r = o.GetAllBoltsOrScrews("ISO", 70000, 12, 30, False, "M12", 0, 0, 0, 0, "", b)
+WScript.Echo "70000 for a 16-bit kind: " & Err.Number
+Err.Clear
+On Error Goto 0
 Set k = Nothing
 Set d = Nothing
 Set o = Nothing
@@ -862,7 +886,83 @@ Set o = Nothing
   // Passed by value, the number goes nowhere and the call runs.
   expected.push_back(L"by value 0 String keep");
   expected.push_back(L"literal 0");
+  // So do the out VARIANTs; left out, the argument is the platform's
+  // missing-argument value. A number out of range is an overflow (6).
+  expected.push_back(L"pipes by value 0 String keep");
+  expected.push_back(L"pipes literal 0");
+  expected.push_back(L"standards by value 0 String keep 2");
+  expected.push_back(L"nuts literal 0");
+  expected.push_back(L"standards left out 0");
+  expected.push_back(L"3e9 for a long: 6");
+  expected.push_back(L"70000 for a 16-bit kind: 6");
   expected.push_back(L"done");
+  EXPECT_EQ(expected, lines);
+  ExpectNewServersEnd(before, 15000);
+}
+
+TEST_F(ServerTest, AJScriptClientCallsEveryMemberWithPlainVariables) {
+  // JScript passes every argument by value: each query answers its
+  // HRESULT and the variables stay as they were. Its arrays are the
+  // platform's (a dictionary's items); a JScript array is an object.
+  const std::set<DWORD> before = ServerProcesses();
+  DWORD exitCode = ~0u;
+  const std::vector<std::wstring> lines = RunScript(R"(var o = new ActiveXObject("Fenwold.Application");
+function items(values) {
+  var d = new ActiveXObject("Scripting.Dictionary");
+  for (var i = 0; i < values.length; i++) d.Add(i, values[i]);
+  return d.Items();
+}
+var s, n, p, m, part, pipes, kind, bolts, washers, nuts, fittings, checks, rows;
+WScript.Echo("GetStandards " + o.GetStandards(s, n, 1) + " " + typeof s + " " + typeof n);
+WScript.Echo("GetFrameWorkProfiles " + o.GetFrameWorkProfiles("EN", p, m));
+WScript.Echo("GetPipeFittingData " + o.GetPipeFittingData(2001, "{CF8552DD-3D34-52C7-993E-E6C857F61D21}", part));
+WScript.Echo("GetPipeFittingData none " + o.GetPipeFittingData(2001, "{X}", part));
+WScript.Echo("GetAllPipes " + o.GetAllPipes("EN", pipes) + " " + typeof pipes);
+WScript.Echo("GetPipeFittingType " + o.GetPipeFittingType(2, 45, 2, 1, kind) + " " + typeof kind);
+WScript.Echo("GetPipeFittingType none " + o.GetPipeFittingType(2, 33, 2, 0.5, kind));
+WScript.Echo("GetAllBoltsOrScrews " + o.GetAllBoltsOrScrews("ISO", 2, 12, 30, false, "M12", 0, 0, 0, 0, "ISO 4017", bolts));
+WScript.Echo("GetWasher " + o.GetWasher("ISO", 12, 0, "", washers));
+WScript.Echo("GetNut " + o.GetNut("ISO", "M12", "", nuts));
+WScript.Echo("GetNut none " + o.GetNut("ISO", "M99", "", nuts));
+WScript.Echo("GetPipeFitting " + o.GetPipeFitting("EN", items(["Elbows"]), 2, items([21.3, 21.3]), 0.05, items([1, 1]), fittings, "2.0"));
+WScript.Echo("GetPipeFitting five diameters " + o.GetPipeFitting("EN", items(["Elbows"]), 2, items([1, 2, 3, 4, 5]), 0.05, items([1]), fittings, ""));
+WScript.Echo("GetPipeFitting a JScript array " + o.GetPipeFitting("EN", ["Elbows"], 2, [21.3], 0.05, [1], fittings, ""));
+WScript.Echo("GetCheckPipeFittingAvailability " + o.GetCheckPipeFittingAvailability("EN", 21.3, 0.05, items(["Elbows", "Tees", "Elbows", "Caps"]), items(["3D", "Equal", "3D", "3D"]), items([1, 1, 4, 1]), checks, "2.0"));
+WScript.Echo("GetCheckPipeFittingAvailability three " + o.GetCheckPipeFittingAvailability("EN", 21.3, 0.05, items(["a", "b", "c"]), items(["a", "b", "c", "d"]), items([1, 1, 1, 1]), checks, ""));
+WScript.Echo("GetAllPipesEx " + o.GetAllPipesEx("EN", rows) + " " + typeof rows);
+WScript.Echo("GetStandards literals " + o.GetStandards(0, 0, 1));
+try {
+  o.GetPipeFittingType(3e9, 45, 2, 1, kind);
+  WScript.Echo("3e9 for a long: no error");
+} catch (e) {
+  WScript.Echo("3e9 for a long: " + e.number);
+}
+o = null;
+CollectGarbage();
+)", &exitCode, Language::JScript);
+  EXPECT_EQ(0u, exitCode);
+  const std::vector<std::wstring> expected = {
+      L"GetStandards 0 undefined undefined",
+      L"GetFrameWorkProfiles 0",
+      L"GetPipeFittingData 0",
+      L"GetPipeFittingData none " + std::to_wstring(CONDUITRY_E_NOT_FOUND),
+      L"GetAllPipes 0 undefined",
+      L"GetPipeFittingType 0 undefined",
+      L"GetPipeFittingType none " + std::to_wstring(CONDUITRY_E_NOT_FOUND),
+      L"GetAllBoltsOrScrews 0",
+      L"GetWasher 0",
+      L"GetNut 0",
+      L"GetNut none 0",
+      L"GetPipeFitting 0",
+      L"GetPipeFitting five diameters " + std::to_wstring(E_INVALIDARG),
+      L"GetPipeFitting a JScript array 0",
+      L"GetCheckPipeFittingAvailability 0",
+      L"GetCheckPipeFittingAvailability three " + std::to_wstring(E_INVALIDARG),
+      L"GetAllPipesEx 0 undefined",
+      L"GetStandards literals 0",
+      L"3e9 for a long: " + std::to_wstring(DISP_E_OVERFLOW),
+      L"done",
+  };
   EXPECT_EQ(expected, lines);
   ExpectNewServersEnd(before, 15000);
 }
