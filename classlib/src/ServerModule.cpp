@@ -117,7 +117,6 @@ class MarshalKeeper final : public IDispatch {
     for (IStream* stream : streams_) stream->Release();
     streams_.clear();
   }
-  size_t count() const { return streams_.size(); }
 
  private:
   ~MarshalKeeper() = default;
@@ -247,8 +246,6 @@ void LocalServerModule::ReleaseKeptInterfaces() {
   keeper_->Release();
   keeper_ = nullptr;
 }
-
-size_t LocalServerModule::KeptInterfaceCount() const { return keeper_ ? keeper_->count() : 0; }
 
 HRESULT LocalServerModule::RegisterClassObjects(DWORD context, DWORD flags) {
   KeepInterfacesMarshalled();

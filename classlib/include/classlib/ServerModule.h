@@ -7,7 +7,6 @@
 #include <ole2.h>
 
 #include <atomic>
-#include <cstddef>
 
 namespace classlib {
 
@@ -31,7 +30,8 @@ class LocalServerModule {
 
   // `map` ends with an entry whose clsid is null.
   HRESULT Init(ObjectEntry* map, HINSTANCE instance, const GUID* libid);
-  // Releases the class objects and the cached type information.
+  // Releases the kept interfaces (without waiting on any call), the class
+  // objects and the cached type information.
   void Term();
 
   virtual LONG Lock();
@@ -64,9 +64,6 @@ class LocalServerModule {
   // would never end. Kept, no last stub ever goes while the server runs.
   HRESULT RegisterClassObjects(DWORD context, DWORD flags);
   HRESULT RevokeClassObjects();
-  // How many interfaces are kept marshalled (0 before RegisterClassObjects
-  // and after Term).
-  size_t KeptInterfaceCount() const;
 
   // The module of the process (the last one constructed).
   static LocalServerModule* Current();
@@ -84,7 +81,7 @@ class LocalServerModule {
   HINSTANCE instance_ = nullptr;
   const GUID* libid_ = nullptr;
   std::atomic<bool> stopping_{false};
-  class MarshalKeeper* keeper_ = nullptr;
+  class MarshalKeeper* keeper_ = nullptr;  // the interfaces kept marshalled
 };
 
 // Path of a module as the registrar and the type library registration use it.
