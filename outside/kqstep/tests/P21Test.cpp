@@ -139,9 +139,19 @@ TEST(P21Text, DecodingOfControlDirectives) {
       {"\\X2\\D83DDE00\\X0\\", true, "\xF0\x9F\x98\x80"},  // surrogate pair
       {"\\X2\\D83D\\X0\\", false, ""},
       {"\\X2\\12\\X0\\", false, ""},
-      {"\\X\\G1", false, ""},
-      {"a\\b", false, ""},
+      {"\\X2\\00E9", false, ""},              // a run that is never closed
       {"a'b", false, ""},
+      // A backslash that opens no directive is the character itself.
+      {"a\\b", true, "a\\b"},
+      {"D:\\models\\part.step", true, "D:\\models\\part.step"},
+      {"\\X\\G1", true, "\\X\\G1"},
+      {"\\X\\E", true, "\\X\\E"},
+      {"C:\\X0\\a", true, "C:\\X0\\a"},
+      {"\\PZ\\x", true, "\\PZ\\x"},
+      {"end\\", true, "end\\"},
+      {"\\S\\", true, "\\S\\"},
+      {"\\\\\\", true, "\\\\"},               // an escaped backslash, then a lone one
+      {"C:\\temp\\X\\E9", true, "C:\\temp\xC3\xA9"},  // a directive keeps its meaning in a path
       {"\\X4\\00110000\\X0\\", false, ""},
   };
   for (const Case& c : cases) {
@@ -151,6 +161,32 @@ TEST(P21Text, DecodingOfControlDirectives) {
       EXPECT_EQ(c.utf8, out) << c.body;
     }
   }
+}
+
+TEST(P21Read, ALoneBackslashIsTheCharacterInHeaderAndData) {
+  // A header as some writers leave a Windows path, and a name in the data.
+  const std::string text =
+      "ISO-10303-21;\nHEADER;\nFILE_DESCRIPTION(('D:\\models'),'2;1');\n"
+      "FILE_NAME('D:\\models\\part.step','',('C:\\Users\\ann'),(''),'','','');\n"
+      "FILE_SCHEMA(('CONFIG_CONTROL_DESIGN'));\nENDSEC;\nDATA;\n"
+      "#1=PRODUCT('C:\\parts\\bolt','bolt \\X\\E9\\','',());\nENDSEC;\nEND-ISO-10303-21;\n";
+  File f = Parse(text);
+  EXPECT_EQ("D:\\models\\part.step", f.header.name);
+  EXPECT_EQ(std::vector<std::string>{"D:\\models"}, f.header.description);
+  EXPECT_EQ(std::vector<std::string>{"C:\\Users\\ann"}, f.header.author);
+  ASSERT_EQ(1u, f.instances.size());
+  EXPECT_EQ("C:\\parts\\bolt", f.instances[0].records[0].params[0].text);
+  EXPECT_EQ("bolt \xC3\xA9\\", f.instances[0].records[0].params[1].text);  // the directive before it still counts
+  // Written back, the backslash is escaped and reads as itself again.
+  std::string written = WriteFileText(f);
+  EXPECT_NE(std::string::npos, written.find("#1=PRODUCT('C:\\\\parts\\\\bolt','bolt \\X\\E9\\\\',"));
+  EXPECT_EQ(written, WriteFileText(Parse(written)));
+  MemorySource src(text);
+  Header header;
+  InstanceTable table;
+  ASSERT_EQ(Status::Ok, ReadFile(src, header, table, nullptr));
+  EXPECT_EQ(f.header.name, header.name);
+  EXPECT_EQ("#1=PRODUCT('C:\\\\parts\\\\bolt','bolt \\X\\E9\\\\','',());\n", std::string(table.Text(0)));
 }
 
 TEST(P21Read, AByteOrderMarkMayStartTheFile) {
