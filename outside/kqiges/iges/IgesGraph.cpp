@@ -23,10 +23,16 @@ void References(const Entity& entity, std::vector<uint32_t>& out) {
 }
 
 std::vector<uint32_t> Roots(const File& file) {
+  size_t n = file.entities.size();
+  std::vector<uint8_t> referenced(n, 0);
+  for (uint32_t i = 0; i < n; ++i)
+    ForEachReference(file.entities[i], [&](uint32_t w) {
+      if (w < n && w != i) referenced[w] = 1;
+    });
   std::vector<uint32_t> roots;
-  for (uint32_t i = 0; i < file.entities.size(); ++i) {
+  for (uint32_t i = 0; i < n; ++i) {
     uint8_t s = file.entities[i].status.subordinate;
-    if (s == 0 || s == 2) roots.push_back(i);
+    if (s == 0 || s == 2 || !referenced[i]) roots.push_back(i);
   }
   return roots;
 }
