@@ -200,7 +200,8 @@ void References(const Entity& entity, std::vector<uint32_t>& out);
 // Root entities, in file order: subordinate switch 00 or 02 (a logically
 // dependent entity stands alone), and every entity no other entity
 // references, whatever its switch says (writers mark a lone face physically
-// dependent too).
+// dependent too). An integer of a type whose layout is unknown counts as a
+// reference to the entity it could name.
 std::vector<uint32_t> Roots(const File& file);
 
 // The entities `root` reaches, itself included, each once, in file order.

@@ -422,6 +422,15 @@ TEST(IgesGraph, RootsAndWhatTheyReach) {
   // Physically dependent entities (01) are never roots; a logically
   // dependent one (02) is.
   EXPECT_EQ(V({9, 10, 11, 12, 13, 14, 15, 16, 17}), Roots(f));
+  // An entity nothing references is a root whatever its switch: the solid
+  // marked dependent too; the point an unknown type's integer could name
+  // is not one.
+  igestest::RawFile dependent = igestest::SolidSample();
+  dependent.entities[9].status = "00010000";
+  dependent.entities[13].status = "00010000";
+  dependent.entities[15].params = {"29", "3"};
+  dependent.entities[14].status = "01010000";
+  EXPECT_EQ(V({9, 10, 11, 12, 15, 16, 17}), Roots(Read(Compose(dependent, Style()))));
   // The solid: shell, face, surface with its location and normal, loop,
   // edges, their curve and the vertex list both edge ends share, and the
   // colour of its directory entry; each once.

@@ -483,10 +483,7 @@ TEST_F(KqIges, RootsThatMakeNoPartRideWithThePartsOrAreLeftOutWithAWarning) {
     KqIgesApi api;
     Parts parts;
     ASSERT_EQ(c.read, api.Read(SPAIFile(in.c_str()), &parts.count, &parts.tags)) << c.what;
-    // The line, the point, and the point the unknown type names its own
-    // way: nothing the reader knows references it, so it is a root.
-    ASSERT_EQ(3, parts.count) << c.what;
-    EXPECT_EQ(QK_BODY_type_acorn, parts.Type(2)) << c.what;
+    ASSERT_EQ(2, parts.count) << c.what;
     EXPECT_EQ(1, QK_SESSION_ask_n_shared()) << c.what;  // what rides with them
 
     // Every entity of the file but the note nothing carries, in its order:
@@ -504,7 +501,7 @@ TEST_F(KqIges, RootsThatMakeNoPartRideWithThePartsOrAreLeftOutWithAWarning) {
     // The line alone: the group names the point, which does not go out, and
     // stays out; the rest comes along.
     std::map<int, int> alone = TypeCounts(ReadBack(WriteText(api, 1, parts.tags, KQIGES_RESULT_warning)));
-    EXPECT_EQ((std::map<int, int>{{110, 2}, {308, 1}, {408, 1}, {5001, 1}}), alone) << c.what;
+    EXPECT_EQ((std::map<int, int>{{110, 2}, {116, 1}, {308, 1}, {408, 1}, {5001, 1}}), alone) << c.what;
 
     // The file written reads again to the same parts and writes the same.
     std::wstring again = dir_ / L"again.igs";
