@@ -1,9 +1,10 @@
 // The schema a written data section is labelled with, and the instances
 // made to agree with it.
+#include "P21Model.h"
+
 #include <algorithm>
 #include <cstring>
-
-#include "P21Model.h"
+#include <utility>
 
 namespace p21 {
 
@@ -133,7 +134,9 @@ std::vector<std::string_view> Parameters(std::string_view list) {
   for (size_t i = 1; i + 1 < list.size(); ++i) {
     char c = list[i];
     if (c == '(') {
-      i = GroupEnd(list, i) - 1;
+      size_t end = GroupEnd(list, i);
+      if (end == std::string_view::npos) break;
+      i = end - 1;
     } else if (c == '\'' || c == '"') {
       size_t j = i + 1;
       while (j < list.size() && list[j] != c) ++j;
@@ -188,19 +191,30 @@ const Schema& LabelSchema(std::string& instances, bool ap214) {
     at = end + 1;
   }
   const Schema& schema = beyond ? kAutomotive : kConfigControl;
+  // The lines that change, each rewritten; the text is copied only when one does.
   std::string out;
-  out.reserve(instances.size());
+  size_t copied = 0;
   for (size_t at = 0; at < instances.size();) {
     size_t end = instances.find('\n', at);
     end = end == std::string::npos ? instances.size() : end + 1;
     std::string_view line = std::string_view(instances).substr(at, end - at);
-    at = end;
     bool rename = &schema == &kAutomotive &&
                   AnyRecordType(line, [](std::string_view t) { return AutomotiveTypeOf(t) != nullptr; });
     bool protocol = AnyRecordType(line, [](std::string_view t) { return t == kProtocolDefinition; });
-    if (!(rename || protocol) || !RelabelLine(line, schema, rename, out)) out.append(line);
+    if (rename || protocol) {
+      std::string relabelled;
+      if (RelabelLine(line, schema, rename, relabelled)) {
+        out.append(instances, copied, at - copied);
+        out += relabelled;
+        copied = end;
+      }
+    }
+    at = end;
   }
-  instances.swap(out);
+  if (copied) {
+    out.append(instances, copied, std::string::npos);
+    instances.swap(out);
+  }
   return schema;
 }
 

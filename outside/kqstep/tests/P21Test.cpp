@@ -189,6 +189,49 @@ TEST(P21Read, ALoneBackslashIsTheCharacterInHeaderAndData) {
   EXPECT_EQ("#1=PRODUCT('C:\\\\parts\\\\bolt','bolt \\X\\E9\\\\','',());\n", std::string(table.Text(0)));
 }
 
+TEST(P21Schema, TheSchemaHoldsTheTypesAndTheProtocolDefinitionNamesIt) {
+  const std::string firstEdition =
+      "#1=CC_DESIGN_APPROVAL(#2,(#3));\n"
+      "#2=PRODUCT('CC_DESIGN_APPROVAL(x)','a,b','',());\n"
+      "#3=(DESIGN_CONTEXT('',#5,'design')LIFE_CYCLE());\n"
+      "#4=APPLICATION_PROTOCOL_DEFINITION('draft','config_control_design',1994,#5);\n"
+      "#5=APPLICATION_CONTEXT('');\n"
+      "#6=APPLICATION_PROTOCOL_DEFINITION('three',$,#5);\n";
+  const std::string automotive =
+      "#1=APPLIED_APPROVAL_ASSIGNMENT(#2,(#3));\n"
+      "#2=PRODUCT('CC_DESIGN_APPROVAL(x)','a,b','',());\n"
+      "#3=(LIFE_CYCLE()PRODUCT_DEFINITION_CONTEXT('',#5,'design'));\n"
+      "#4=APPLICATION_PROTOCOL_DEFINITION('international standard','automotive_design',2000,#5);\n"
+      "#5=APPLICATION_CONTEXT('');\n"
+      "#6=APPLICATION_PROTOCOL_DEFINITION('three',$,#5);\n";
+  const std::string styled = "#7=STYLED_ITEM('',(),#2);\n";
+  struct Case {
+    const char* what;
+    std::string in;
+    bool ap214;
+    const char* schema;
+    std::string out;
+  } cases[] = {
+      {"first edition types alone", firstEdition, false, "CONFIG_CONTROL_DESIGN",
+       "#1=CC_DESIGN_APPROVAL(#2,(#3));\n#2=PRODUCT('CC_DESIGN_APPROVAL(x)','a,b','',());\n"
+       "#3=(DESIGN_CONTEXT('',#5,'design')LIFE_CYCLE());\n"
+       "#4=APPLICATION_PROTOCOL_DEFINITION('international standard','config_control_design',1994,#5);\n"
+       "#5=APPLICATION_CONTEXT('');\n#6=APPLICATION_PROTOCOL_DEFINITION('three',$,#5);\n"},
+      {"asked for AP214", firstEdition, true, "AUTOMOTIVE_DESIGN { 1 0 10303 214 1 1 1 1 }", automotive},
+      {"with a styled item", firstEdition + styled, false, "AUTOMOTIVE_DESIGN { 1 0 10303 214 1 1 1 1 }",
+       automotive + styled},
+      {"nothing to label", "", false, "CONFIG_CONTROL_DESIGN", ""},
+  };
+  for (const Case& c : cases) {
+    std::string text = c.in;
+    EXPECT_STREQ(c.schema, LabelSchema(text, c.ap214).fileSchema) << c.what;
+    EXPECT_EQ(c.out, text) << c.what;
+    std::vector<Instance> read;
+    MemorySource src(text);
+    EXPECT_EQ(Status::Ok, ReadInstances(src, read, nullptr)) << c.what;
+  }
+}
+
 TEST(P21Read, AByteOrderMarkMayStartTheFile) {
   const std::string mark = "\xEF\xBB\xBF";
   const std::string plain = WriteFileText(Parse(kSample));
