@@ -20,10 +20,13 @@
 // KQSTEP_RESULT_warning and a message; a read whose shapes the read options
 // all leave out makes no part and gives KQSTEP_RESULT_all_left_out. A UTF-8
 // byte order mark may start a file, and a backslash in a string that opens
-// no control directive is the character itself. A written file names the
-// schema that holds what it carries (p21::LabelSchema): the automotive
-// design schema with KQSTEP_SetWriteAP214, else the configuration-controlled
-// design schema unless the data holds presentation or other types beyond it.
+// no control directive is the character itself. A written file names a
+// schema that holds what it carries: the automotive design schema (AP214)
+// with KQSTEP_SetWriteAP214; without it the configuration-controlled design
+// schema (first edition) unless the data holds presentation or other types
+// that schema lacks, and AP214 then. Under AP214 the types of that first
+// edition alone go out as the AP214 types that took their place, and every
+// APPLICATION_PROTOCOL_DEFINITION names the schema of FILE_SCHEMA.
 // The options are static members of KQSTEP_OPTION; they keep their values
 // for the life of the process.
 //
