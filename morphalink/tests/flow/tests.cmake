@@ -28,6 +28,7 @@ if(TARGET morphalink_test_client)
       ${CMAKE_CURRENT_LIST_DIR}/ServerFlowTest.cpp
       ${CMAKE_CURRENT_LIST_DIR}/ServerClassesTest.cpp
       ${CMAKE_CURRENT_LIST_DIR}/ServerDumpTest.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/ForeignFilesTest.cpp
       ${CMAKE_CURRENT_LIST_DIR}/ServerTexts.cpp
       ${CMAKE_CURRENT_LIST_DIR}/DumpFiles.cpp
       ${CMAKE_CURRENT_LIST_DIR}/IgesFiles.cpp

@@ -23,10 +23,27 @@ void References(const Entity& entity, std::vector<uint32_t>& out) {
 }
 
 std::vector<uint32_t> Roots(const File& file) {
+  size_t n = file.entities.size();
+  std::vector<uint8_t> referenced(n, 0);
+  for (uint32_t i = 0; i < n; ++i) {
+    const Entity& e = file.entities[i];
+    ForEachReference(e, [&](uint32_t w) {
+      if (w < n && w != i) referenced[w] = 1;
+    });
+    if (KnownType(e.type, e.form)) continue;
+    // An integer of a type whose layout is unknown may be a pointer: what it
+    // could name is not taken as unreferenced.
+    for (const Param& p : e.params) {
+      long long v = 0;
+      if (p.kind != Param::Kind::Integer || !p.AsInt(&v)) continue;
+      if (v < 0) v = -v;
+      if (v % 2 == 1 && uint64_t(v / 2) < n && uint32_t(v / 2) != i) referenced[size_t(v / 2)] = 1;
+    }
+  }
   std::vector<uint32_t> roots;
-  for (uint32_t i = 0; i < file.entities.size(); ++i) {
+  for (uint32_t i = 0; i < n; ++i) {
     uint8_t s = file.entities[i].status.subordinate;
-    if (s == 0 || s == 2) roots.push_back(i);
+    if (s == 0 || s == 2 || !referenced[i]) roots.push_back(i);
   }
   return roots;
 }

@@ -197,8 +197,11 @@ const char* UnitNameForFlag(int32_t flag);
 // Pointer parameters, as indices, in that order; repeats kept.
 void References(const Entity& entity, std::vector<uint32_t>& out);
 
-// Root entities: subordinate switch 00 or 02 (a logically dependent entity
-// stands alone; a physically dependent one never does), in file order.
+// Root entities, in file order: subordinate switch 00 or 02 (a logically
+// dependent entity stands alone), and every entity no other entity
+// references, whatever its switch says (writers mark a lone face physically
+// dependent too). An integer of a type whose layout is unknown counts as a
+// reference to the entity it could name.
 std::vector<uint32_t> Roots(const File& file);
 
 // The entities `root` reaches, itself included, each once, in file order.

@@ -5,9 +5,10 @@
 // parts that it made back into an IGES file.
 //
 // Reading: every root entity (subordinate switch 00 independent or 02
-// logically dependent; a physically dependent entity, 01 or 03, is never a
-// root) whose type makes a body and that the read switches admit becomes one
-// part, with every entity it references, directly or through others:
+// logically dependent, and every entity that no other entity references,
+// whatever its switch) whose type makes a body and that the read switches
+// admit becomes one part, with every entity it references, directly or
+// through others:
 //   type 186 (manifold solid)                      solid  IgLmk_ConvSolid
 //   types 143, 144 (bounded, trimmed surface)      sheet  IgLmk_ConvTrimmedFaces
 //   type 514 (shell)                               sheet  always
@@ -30,8 +31,9 @@
 // a switch leaves out gives KQIGES_RESULT_warning (one that makes no part
 // only when nothing carried reaches it, as a group does its members); a
 // file that is not readable IGES gives
-// KQIGES_RESULT_failed and makes no part, and a file with no root that
-// makes a body KQIGES_RESULT_no_entities.
+// KQIGES_RESULT_failed and makes no part, a file with no root that makes a
+// body KQIGES_RESULT_no_entities, and one whose roots that make a body the
+// read switches all leave out KQIGES_RESULT_all_left_out (no part).
 //
 // Writing: the parts' entities, each once, read by read in the order of
 // their file and renumbered; with them the roots of their reads that make
@@ -83,6 +85,7 @@ enum {
   KQIGES_RESULT_cannot_open = 0x1000001,  // the file cannot be opened or created
   KQIGES_RESULT_no_entities = 0x1000003,  // the file holds no root that makes a body
   KQIGES_RESULT_bad_part = 0x1000004,     // a tag names no live part
+  KQIGES_RESULT_all_left_out = 0x1000005, // every root that makes a body was left out by the read switches
   KQIGES_RESULT_ok_with_info = 0x1010001
 };
 

@@ -3,6 +3,7 @@
 //
 //   part, version 1:   "KQIGES-PART 1 <root>\n"
 //   part, version 2:   "KQIGES-PART 2 <root>\nunit <flag> <name> <scale>\n"
+//   part, version 3:   version 2, then "model <resolution> <maximum coordinate>\n"
 //   shared, version 1: "KQIGES-SHARED 1\n"
 //   shared, version 2: "KQIGES-SHARED 2\nfree <count>[ <id>...]\n"
 #include "IgesPayload.h"
@@ -17,6 +18,7 @@ namespace {
 
 const char kPart1[] = "KQIGES-PART 1 ";
 const char kPart2[] = "KQIGES-PART 2 ";
+const char kPart3[] = "KQIGES-PART 3 ";
 const char kShared1[] = "KQIGES-SHARED 1\n";
 const char kShared2[] = "KQIGES-SHARED 2\n";
 
@@ -94,8 +96,8 @@ bool Small(int64_t v, int64_t lo, int64_t hi) { return v >= lo && v <= hi; }
 
 }  // namespace
 
-void AppendPartHead(uint32_t root, const Unit& unit, std::string& out) {
-  out += kPart2;
+void AppendPartHead(uint32_t root, const Unit& unit, const Precision& precision, std::string& out) {
+  out += kPart3;
   out += std::to_string(root);
   out += "\nunit ";
   out += std::to_string(unit.flag);
@@ -103,27 +105,40 @@ void AppendPartHead(uint32_t root, const Unit& unit, std::string& out) {
   Text(unit.name, out);
   out += ' ';
   Text(iges::Param::Real(unit.scale).text, out);
+  out += "\nmodel ";
+  Text(iges::Param::Real(precision.resolution).text, out);
+  out += ' ';
+  Text(iges::Param::Real(precision.maxCoordinate).text, out);
   out += '\n';
 }
 
 bool ParsePartHead(const std::vector<char>& bytes, PartHead& head, size_t& records) {
   Cursor c(bytes, 0);
   head = PartHead();
-  bool v2 = c.Literal(kPart2);
-  if (!v2 && !c.Literal(kPart1)) return false;
+  int version = c.Literal(kPart3) ? 3 : c.Literal(kPart2) ? 2 : c.Literal(kPart1) ? 1 : 0;
+  if (!version) return false;
   int64_t root = 0;
   if (!c.Number(&root, '\n') || !Small(root, 1, UINT32_MAX)) return false;
   head.root = uint32_t(root);
-  if (v2) {
+  // A real written as a text, finite.
+  auto real = [&](double* value) {
+    iges::Param p;
+    p.kind = iges::Param::Kind::Real;
+    return c.Text(&p.text) && p.AsReal(value) && std::isfinite(*value);
+  };
+  if (version >= 2) {
     int64_t flag = 0;
-    iges::Param scale;
-    scale.kind = iges::Param::Kind::Real;
     if (!c.Literal("unit ") || !c.Number(&flag) || !Small(flag, INT32_MIN, INT32_MAX) || !c.Text(&head.unit.name) ||
-        !c.Expect(' ') || !c.Text(&scale.text) || !c.Expect('\n') || !scale.AsReal(&head.unit.scale) ||
-        !std::isfinite(head.unit.scale))
+        !c.Expect(' ') || !real(&head.unit.scale) || !c.Expect('\n'))
       return false;
     head.unit.flag = int32_t(flag);
     head.hasUnit = true;
+  }
+  if (version >= 3) {
+    if (!c.Literal("model ") || !real(&head.precision.resolution) || !c.Expect(' ') ||
+        !real(&head.precision.maxCoordinate) || !c.Expect('\n'))
+      return false;
+    head.hasPrecision = true;
   }
   records = c.At();
   return true;

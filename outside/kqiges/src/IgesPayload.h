@@ -18,15 +18,25 @@ struct Unit {
   double scale = 1.0;
 };
 
-// The head of a part's payload: its root, and the unit of the file it was
-// read from (none in payloads written before units were kept). The records
-// of the entities only the part reaches follow.
+// The resolution and approximate maximum coordinate of a file's model
+// (global parameters 19 and 20), in its unit.
+struct Precision {
+  double resolution = 0.0;
+  double maxCoordinate = 0.0;
+};
+
+// The head of a part's payload: its root, and the unit and precision of the
+// file it was read from (no unit in payloads written before units were
+// kept, no precision in those written before it was). The records of the
+// entities only the part reaches follow.
 struct PartHead {
   uint32_t root = 0;
   bool hasUnit = false;
   Unit unit;
+  bool hasPrecision = false;
+  Precision precision;
 };
-void AppendPartHead(uint32_t root, const Unit& unit, std::string& out);
+void AppendPartHead(uint32_t root, const Unit& unit, const Precision& precision, std::string& out);
 // false when the bytes are no part payload of ours; `records` is where the
 // records start.
 bool ParsePartHead(const std::vector<char>& bytes, PartHead& head, size_t& records);

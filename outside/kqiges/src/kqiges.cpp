@@ -122,7 +122,7 @@ struct ReadPlan {
 // it. *leftOut tells whether a root a switch refused took entities nothing
 // else carries. false when the kernel refuses.
 bool MakeParts(const iges::File& file, const ReadPlan& plan, const kqiges::Unit& unit,
-               std::vector<QK_PART_t>& made, bool* leftOut) {
+               const kqiges::Precision& precision, std::vector<QK_PART_t>& made, bool* leftOut) {
   std::vector<iges::RootClosure> split = iges::SplitClosures(file, plan.partRoots);
   size_t n = file.entities.size();
   std::vector<uint8_t> shared(n, 0), inPart(n, 0), carried(n, 0);
@@ -200,7 +200,7 @@ bool MakeParts(const iges::File& file, const ReadPlan& plan, const kqiges::Unit&
   for (size_t q = 0; q < split.size() && ok; ++q) {
     const iges::RootClosure& rc = split[q];
     payload.clear();
-    kqiges::AppendPartHead(rc.root + 1, unit, payload);
+    kqiges::AppendPartHead(rc.root + 1, unit, precision, payload);
     bool usesBlock = anyFree || !rc.shared.empty();
     for (uint32_t i : rc.entities) {
       if (shared[i]) usesBlock = true;
@@ -484,6 +484,9 @@ class EntityCollector {
   std::vector<Namespace*> order_;
 };
 
+// Resolution written for parts that keep none.
+const double kDefaultResolution = 1e-6;
+
 std::string FileNameOf(const wchar_t* path) {
   const wchar_t* name = path;
   for (const wchar_t* p = path; *p; ++p)
@@ -627,16 +630,27 @@ int KqIgesApi::Read(const SPAIFile& file, int* count, QK_PART_t** parts) {
       unit.flag = model.global.unitFlag;
       unit.name = model.global.unitName;
       unit.scale = model.global.modelScale;
+      kqiges::Precision precision;
+      precision.resolution = model.global.resolution;
+      precision.maxCoordinate = model.global.maxCoordinate;
       bool madeAll = false, leftOut = false;
       try {
-        madeAll = MakeParts(model, plan, unit, made, &leftOut);
+        madeAll = MakeParts(model, plan, unit, precision, made, &leftOut);
       } catch (...) {
         DeleteParts(made);  // nothing of a read that did not end is left in the kernel
         throw;
       }
-      if (!madeAll) code = KQIGES_RESULT_failed;
-      else if (found == 0) code = KQIGES_RESULT_no_entities;
-      else if (refused || leftOut) code = KQIGES_RESULT_warning;
+      if (!madeAll) {
+        code = KQIGES_RESULT_failed;
+      } else if (found == 0) {
+        code = KQIGES_RESULT_no_entities;
+      } else if (made.empty()) {
+        GetMessageHandler(false).Post(
+            ("left out: every root that makes a body (" + std::to_string(found) + ") by the read switches").c_str());
+        code = KQIGES_RESULT_all_left_out;
+      } else if (refused || leftOut) {
+        code = KQIGES_RESULT_warning;
+      }
     }
   }
   if (code != KQIGES_RESULT_ok && code != KQIGES_RESULT_warning) kqsupport::DeleteParts(made);
@@ -673,6 +687,10 @@ int KqIgesApi::Write(int count, const QK_PART_t* parts, const SPAIFile& file) {
   const Options& options = TheOptions();
   iges::File model;
   kqiges::Unit unit;  // of the parts' coordinates
+  // The finest resolution and the largest maximum coordinate of the parts;
+  // a part read before these were kept counts with the defaults.
+  const kqiges::Precision defaults{kDefaultResolution, 0.0};
+  kqiges::Precision precision = defaults;
   if (code == KQIGES_RESULT_ok) {
     kqsupport::ThrowIfATestAsks(L"KQIGES_DEBUG_THROW", kqiges::kLibrary);
     // A part read before units were kept is taken as in the unit to write.
@@ -693,6 +711,10 @@ int KqIgesApi::Write(int count, const QK_PART_t* parts, const SPAIFile& file) {
         continue;
       }
       const kqiges::Unit& of = head.hasUnit ? head.unit : writeUnit;
+      kqiges::Precision part = head.hasPrecision ? head.precision : defaults;
+      if (!(part.resolution > 0.0)) part.resolution = kDefaultResolution;  // the file gave none
+      if (written == 0 || part.resolution < precision.resolution) precision.resolution = part.resolution;
+      if (written == 0 || part.maxCoordinate > precision.maxCoordinate) precision.maxCoordinate = part.maxCoordinate;
       if (written++ == 0) unit = of;
       else if (mixed.empty() && !SameUnit(unit, of)) mixed = UnitText(unit) + " and " + UnitText(of);
     }
@@ -723,7 +745,8 @@ int KqIgesApi::Write(int count, const QK_PART_t* parts, const SPAIFile& file) {
     g.unitName = unit.name;
     g.maxLineWeight = 1.0;
     g.date = g.modifiedDate = Now();
-    g.resolution = 1e-6;
+    g.resolution = precision.resolution;
+    g.maxCoordinate = precision.maxCoordinate;
     g.author = OneLine(m_author);
     g.organization = OneLine(m_organisation);
     g.version = 11;

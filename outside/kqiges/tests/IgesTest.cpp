@@ -422,6 +422,15 @@ TEST(IgesGraph, RootsAndWhatTheyReach) {
   // Physically dependent entities (01) are never roots; a logically
   // dependent one (02) is.
   EXPECT_EQ(V({9, 10, 11, 12, 13, 14, 15, 16, 17}), Roots(f));
+  // An entity nothing references is a root whatever its switch: the solid
+  // marked dependent too; the point an unknown type's integer could name
+  // is not one.
+  igestest::RawFile dependent = igestest::SolidSample();
+  dependent.entities[9].status = "00010000";
+  dependent.entities[13].status = "00010000";
+  dependent.entities[15].params = {"29", "3"};
+  dependent.entities[14].status = "01010000";
+  EXPECT_EQ(V({9, 10, 11, 12, 15, 16, 17}), Roots(Read(Compose(dependent, Style()))));
   // The solid: shell, face, surface with its location and normal, loop,
   // edges, their curve and the vertex list both edge ends share, and the
   // colour of its directory entry; each once.
@@ -670,8 +679,9 @@ TEST(IgesRead, PayloadHeadsReadBackAndOldOnesStillRead) {
   unit.flag = 3;
   unit.name = "SHORT FT";
   unit.scale = 0.125;
+  kqiges::Precision precision{3.9370078740157481e-09, 118.11};
   std::string text;
-  kqiges::AppendPartHead(42, unit, text);
+  kqiges::AppendPartHead(42, unit, precision, text);
   text += "records";
   std::vector<char> bytes(text.begin(), text.end());
   kqiges::PartHead head;
@@ -682,6 +692,9 @@ TEST(IgesRead, PayloadHeadsReadBackAndOldOnesStillRead) {
   EXPECT_EQ(3, head.unit.flag);
   EXPECT_EQ("SHORT FT", head.unit.name);
   EXPECT_EQ(0.125, head.unit.scale);
+  EXPECT_TRUE(head.hasPrecision);
+  EXPECT_EQ(precision.resolution, head.precision.resolution);
+  EXPECT_EQ(precision.maxCoordinate, head.precision.maxCoordinate);
   EXPECT_EQ("records", text.substr(at));
   text.clear();
   kqiges::AppendSharedHead({3, 7, 4000000000u}, text);
@@ -691,12 +704,19 @@ TEST(IgesRead, PayloadHeadsReadBackAndOldOnesStillRead) {
   EXPECT_EQ(V({3, 7, 4000000000u}), free);
   EXPECT_EQ(text.size(), at);
 
-  // Heads written before units and free roots were kept, and damaged ones.
+  // Heads written before units, free roots and precision were kept, and
+  // damaged ones.
   struct Case {
     const char* text;
     bool part, ok;
+    bool unit = false;
   } cases[] = {
       {"KQIGES-PART 1 5\n", true, true},
+      {"KQIGES-PART 2 5\nunit 1 4:INCH 2:1.\n", true, true, true},
+      {"KQIGES-PART 3 5\nunit 1 4:INCH 2:1.\n", true, false},  // no precision
+      {"KQIGES-PART 3 5\nunit 1 4:INCH 2:1.\nmodel 6:1.E-06\n", true, false},
+      {"KQIGES-PART 3 5\nunit 1 4:INCH 2:1.\nmodel 6:1.E-06 0:\n", true, false},
+      {"KQIGES-PART 3 5\nunit 1 4:INCH 2:1.\nmodel 6:1.E999 2:0.\n", true, false},
       {"KQIGES-SHARED 1\n", false, true},
       {"KQIGES-SHARED 2\nfree 0\n", false, true},
       {"KQIGES-PART 3 5\n", true, false},
@@ -716,8 +736,11 @@ TEST(IgesRead, PayloadHeadsReadBackAndOldOnesStillRead) {
     bytes.assign(t.begin(), t.end());
     bool ok = c.part ? kqiges::ParsePartHead(bytes, head, at) : kqiges::ParseSharedHead(bytes, free, at);
     EXPECT_EQ(c.ok, ok) << c.text;
-    if (ok) EXPECT_EQ(t.size(), at) << c.text;
-    if (ok && c.part) EXPECT_FALSE(head.hasUnit) << c.text;
+    if (!ok) continue;
+    EXPECT_EQ(t.size(), at) << c.text;
+    if (!c.part) continue;
+    EXPECT_EQ(c.unit, head.hasUnit) << c.text;
+    EXPECT_FALSE(head.hasPrecision) << c.text;
   }
 }
 

@@ -145,10 +145,58 @@ TEST_F(KqIges, ReadSwitchesLeaveRootsOutWithAWarning) {
   ASSERT_EQ(1, parts.count);
   EXPECT_EQ(QK_BODY_type_sheet, parts.Type(0));
   parts.Free();
+  // Nothing left to convert: no part, and no warning that would pass.
   KQIGES_Option::IgLmk_ConvFreeSurfs_Set(false);
-  EXPECT_EQ(KQIGES_RESULT_warning, api.Read(SPAIFile(free.c_str()), &parts.count, &parts.tags));
+  EXPECT_EQ(KQIGES_RESULT_all_left_out, api.Read(SPAIFile(free.c_str()), &parts.count, &parts.tags));
   EXPECT_EQ(0, parts.count);
   EXPECT_EQ(nullptr, parts.tags);
+}
+
+// A lone face as some systems write it: the face (510) with its loop, edges,
+// vertices, line and plane, every one marked physically dependent (01)
+// though nothing references the face.
+igestest::RawFile DependentFace() {
+  igestest::RawFile raw;
+  raw.start = {"A lone face."};
+  raw.global = igestest::SolidSample().global;
+  igestest::RawFile solid = igestest::SolidSample();
+  raw.entities.assign(solid.entities.begin(), solid.entities.begin() + 8);  // D1 to D15, the face last
+  for (igestest::RawEntity& e : raw.entities) e.status = "00010001";
+  return raw;
+}
+
+TEST_F(KqIges, AFaceNothingReferencesIsARootWhateverItsSwitch) {
+  std::wstring path = dir_ / L"face.igs";
+  ASSERT_TRUE(qztest::WriteFileBytes(path, igestest::Compose(DependentFace(), igestest::Style())));
+  struct Case {
+    const char* what;
+    bool freeSurfaces;
+    int code;
+    std::vector<int> types;
+  } cases[] = {
+      {"free surfaces on", true, KQIGES_RESULT_ok, {QK_BODY_type_sheet}},
+      {"free surfaces off", false, KQIGES_RESULT_all_left_out, {}},
+  };
+  for (const Case& c : cases) {
+    KQIGES_DEBUG_reset_options();
+    KQIGES_Option::IgLmk_ConvFreeSurfs_Set(c.freeSurfaces);
+    KqIgesApi api;
+    api.GetMessageHandler(true).Clear();
+    Parts parts;
+    EXPECT_EQ(c.code, api.Read(SPAIFile(path.c_str()), &parts.count, &parts.tags)) << c.what;
+    std::vector<int> types;
+    for (int i = 0; i < parts.count; ++i) types.push_back(parts.Type(i));
+    EXPECT_EQ(c.types, types) << c.what;
+    if (c.code != KQIGES_RESULT_ok) {
+      ASSERT_EQ(1, api.GetMessageHandler(false).GetCount()) << c.what;
+      EXPECT_STREQ("left out: every root that makes a body (1) by the read switches",
+                   api.GetMessageHandler(false).GetMessageText(0));
+      continue;
+    }
+    // The face and all it reaches, written back whole.
+    EXPECT_EQ(std::vector<int>({502, 110, 504, 508, 116, 123, 190, 510}),
+              Types(ReadBack(WriteText(api, parts.count, parts.tags))));
+  }
 }
 
 TEST_F(KqIges, WriteTakesTheHeaderStartSectionAndLineEnds) {
@@ -281,6 +329,46 @@ TEST_F(KqIges, CoordinatesGoOutInTheUnitTheyWereReadIn) {
     EXPECT_EQ(source.global.modelScale, out.global.modelScale) << c.name;
     EXPECT_EQ(StartInMillimetres(source), StartInMillimetres(out)) << c.name;
   }
+}
+
+TEST_F(KqIges, ResolutionAndMaximumCoordinateGoOutAsRead) {
+  auto read = [&](const std::string& resolution, const std::string& maxCoordinate, Parts& parts) {
+    igestest::RawFile raw = UnitPart("1.", "1", "INCH");
+    raw.global[16] = resolution;  // fields 19 and 20
+    raw.global[17] = maxCoordinate;
+    std::wstring path = dir_ / L"part.igs";
+    ASSERT_TRUE(qztest::WriteFileBytes(path, igestest::Compose(raw, igestest::Style())));
+    KqIgesApi api;
+    ASSERT_EQ(KQIGES_RESULT_ok, api.Read(SPAIFile(path.c_str()), &parts.count, &parts.tags));
+  };
+  Parts fine, coarse, none;
+  read("3.9370078740157E-09", "12.", fine);  // a millimetre part's 1.E-07 in inches
+  read("1.E-05", "40.", coarse);
+  read("", "", none);  // the file gives neither
+  // A part of an intermediate file written before precision was kept.
+  const std::string old =
+      "KQIGES-PART 2 1\nunit 1 4:INCH 2:1.\n1 110 0 0 0 0 0 0 n0 n0 n0 n0 n0 n0 n0 0 0: 6 R2:1. R2:2. R2:3. R2:4. "
+      "R2:5. R2:6.\n";
+  QK_BODY_t kept = 0;
+  ASSERT_EQ(0, QK_BODY_create(QK_BODY_type_wire, QK_CLASS_body, old.data(), int(old.size()), &kept));
+  struct Case {
+    const char* what;
+    std::vector<QK_PART_t> parts;
+    double resolution, maxCoordinate;
+  } cases[] = {
+      {"as read", {fine.tags[0]}, 3.9370078740157E-09, 12.},
+      {"the finest and the largest of two", {coarse.tags[0], fine.tags[0]}, 3.9370078740157E-09, 40.},
+      {"none in the file", {none.tags[0]}, 1e-6, 0.},
+      {"read before it was kept", {kept}, 1e-6, 0.},
+  };
+  for (const Case& c : cases) {
+    KqIgesApi api;
+    iges::File out = ReadBack(WriteText(api, int(c.parts.size()), c.parts.data()));
+    EXPECT_EQ(c.resolution, out.global.resolution) << c.what;
+    EXPECT_EQ(c.maxCoordinate, out.global.maxCoordinate) << c.what;
+    EXPECT_EQ(1, out.global.unitFlag) << c.what;
+  }
+  QK_ENTITY_delete(1, &kept);
 }
 
 TEST_F(KqIges, PartsOfDifferentUnitsAreNeverWrittenUnderOneLabel) {

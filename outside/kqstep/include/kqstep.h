@@ -17,9 +17,18 @@
 // (KQSTEP_SetStepToKqAttribTransfOpt, KQSTEP_SetKqToStepAttribTransfOpt),
 // and context-dependent placements are written only while
 // KQSTEP_SetWriteAssemAsContextDepShpRep is on. Whatever is left out gives
-// KQSTEP_RESULT_warning and a message. A UTF-8 byte order mark may start a
-// file. The options are static members of KQSTEP_OPTION; they keep their
-// values for the life of the process.
+// KQSTEP_RESULT_warning and a message; a read whose shapes the read options
+// all leave out makes no part and gives KQSTEP_RESULT_all_left_out. A UTF-8
+// byte order mark may start a file, and a backslash in a string that opens
+// no control directive is the character itself. A written file names a
+// schema that holds what it carries: the automotive design schema (AP214)
+// with KQSTEP_SetWriteAP214; without it the configuration-controlled design
+// schema (first edition) unless the data holds presentation or other types
+// that schema lacks, and AP214 then. Under AP214 the types of that first
+// edition alone go out as the AP214 types that took their place, and every
+// APPLICATION_PROTOCOL_DEFINITION names the schema of FILE_SCHEMA.
+// The options are static members of KQSTEP_OPTION; they keep their values
+// for the life of the process.
 //
 // While a test switches the translators' journal on, every call is recorded
 // there (KqJournal_*). A test can replace the result of the next calls
@@ -46,6 +55,7 @@ enum {
   KQSTEP_RESULT_cannot_open = 0x1000001,  // the file cannot be opened or created
   KQSTEP_RESULT_no_shapes = 0x1000003,    // the file holds no shape representation
   KQSTEP_RESULT_bad_part = 0x1000004,     // a tag names no live part
+  KQSTEP_RESULT_all_left_out = 0x1000005, // every shape of the file was left out by the read options
   KQSTEP_RESULT_partial_units = 0x1000011,
   KQSTEP_RESULT_partial_header = 0x1000012,
   KQSTEP_RESULT_ok_with_info = 0x1010001

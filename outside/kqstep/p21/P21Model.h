@@ -252,6 +252,23 @@ AttachedChoice ChooseAttached(const InstanceTable& block, size_t first,
                               const std::function<bool(uint64_t, size_t)>& written,
                               const std::function<bool(size_t)>& refuse = nullptr);
 
+// A schema a written file may name: its FILE_SCHEMA text, and the schema
+// name and year its APPLICATION_PROTOCOL_DEFINITION gives.
+struct Schema {
+  const char* fileSchema;
+  const char* protocolName;
+  int year;
+};
+
+// Labels a data section about to be written (instances as WriteInstance
+// writes them, one a line): the automotive design schema when `ap214` is
+// set or when an instance has a type the configuration-controlled design
+// schema (first edition) does not hold, such as presentation; else that
+// one. Under the automotive design schema the types of the first edition
+// alone are written as the types that took their place; every application
+// protocol definition names the schema chosen. Gives the schema.
+const Schema& LabelSchema(std::string& instances, bool ap214);
+
 // A shape of the file: the instances reachable from one top-level shape
 // representation, renumbered from 1 with the representation as #1.
 struct Shape {

@@ -88,7 +88,9 @@ bool DecodeString(const std::string& body, std::string& out) {
       ++i;
       continue;
     }
-    // Control directives.
+    // Control directives. A backslash that opens none is the character
+    // itself, as other systems write a path ('D:\models\a.stp'); a \X2\ or
+    // \X4\ run, once opened, must be well formed.
     if (body.compare(i, 2, "\\\\") == 0) { out.push_back('\\'); i += 2; continue; }
     if (body.compare(i, 3, "\\S\\") == 0 && i + 3 < body.size()) {
       AppendUtf8(out, uint32_t(static_cast<unsigned char>(body[i + 3])) + 128);
@@ -96,11 +98,13 @@ bool DecodeString(const std::string& body, std::string& out) {
       continue;
     }
     if (body.compare(i, 3, "\\X\\") == 0) {
-      i += 3;
+      size_t at = i + 3;
       uint32_t v;
-      if (!ReadHex(body, i, 2, v)) return false;
-      AppendUtf8(out, v);
-      continue;
+      if (ReadHex(body, at, 2, v)) {
+        AppendUtf8(out, v);
+        i = at;
+        continue;
+      }
     }
     if (body.compare(i, 4, "\\X2\\") == 0 || body.compare(i, 4, "\\X4\\") == 0) {
       size_t width = body[i + 2] == '2' ? 4 : 8;
@@ -132,7 +136,8 @@ bool DecodeString(const std::string& body, std::string& out) {
       i += 3;
       continue;
     }
-    return false;
+    out.push_back('\\');
+    ++i;
   }
   return true;
 }

@@ -498,6 +498,10 @@ int KqStepApi::Read(const SPAIFile& file, int* count, QK_PART_t** parts) {
           code = KQSTEP_RESULT_failed;
         } else if (shapes.empty()) {
           code = KQSTEP_RESULT_no_shapes;
+        } else if (made.empty()) {
+          GetMessageHandler(false).Post(
+              ("left out: every shape (" + std::to_string(shapes.size()) + ") by the read options").c_str());
+          code = KQSTEP_RESULT_all_left_out;
         } else if (!leftOut.empty() || refused) {
           PostLeftOut(*this, refused);
           code = KQSTEP_RESULT_warning;
@@ -564,7 +568,7 @@ int KqStepApi::Write(int count, const QK_PART_t* parts, const SPAIFile& file) {
     h.preprocessorVersion = "kqstep 1.0";
     h.originatingSystem = options.program;
     h.authorization = "";
-    h.schemas = {options.writeAP214 ? "AUTOMOTIVE_DESIGN { 1 0 10303 214 1 1 1 1 }" : "CONFIG_CONTROL_DESIGN"};
+    h.schemas = {p21::LabelSchema(data, options.writeAP214).fileSchema};
     std::string text = p21::WriteFileText(header, data);
     data = std::string();
     if (qzio::WriteWholeFile(path, text) != qzio::FileWrite::Ok) {

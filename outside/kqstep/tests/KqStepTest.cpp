@@ -144,6 +144,106 @@ TEST_F(KqStep, ReadOptionsLeaveShapeClassesOut) {
   ASSERT_EQ(1, parts.count);
   int type = 0;
   EXPECT_EQ(QK_BODY_type_sheet, QK_BODY_ask_type(parts.tags[0], &type));
+  parts.Free();
+  // Every shape left out: no part, a failing code and the reason, never a
+  // warning that passes for a conversion.
+  KQSTEP_OPTION::KQSTEP_SetReadClassIVSurfaces(false);
+  api.GetMessageHandler(true).Clear();
+  EXPECT_EQ(KQSTEP_RESULT_all_left_out, api.Read(SPAIFile(input_.c_str()), &parts.count, &parts.tags));
+  EXPECT_EQ(0, parts.count);
+  EXPECT_EQ(nullptr, parts.tags);
+  ASSERT_EQ(1, api.GetMessageHandler(false).GetCount());
+  EXPECT_STREQ("left out: every shape (3) by the read options", api.GetMessageHandler(false).GetMessageText(0));
+}
+
+// A part with its product as a writer of the first edition of the
+// configuration-controlled design schema lays it out (its contexts and
+// approval are types of that edition alone), with a colour on the solid
+// when `coloured`.
+std::string FirstEditionPart(bool coloured) {
+  std::string text =
+      "ISO-10303-21;\nHEADER;\nFILE_DESCRIPTION((''),'2;1');\nFILE_NAME('C:\\models\\p.stp','',(''),(''),'','','');\n"
+      "FILE_SCHEMA(('CONFIG_CONTROL_DESIGN'));\nENDSEC;\nDATA;\n"
+      "#1=APPLICATION_CONTEXT('configuration controlled 3d designs of mechanical parts and assemblies');\n"
+      "#2=APPLICATION_PROTOCOL_DEFINITION('international standard','config_control_design',1994,#1);\n"
+      "#3=MECHANICAL_CONTEXT('',#1,'mechanical');\n#4=PRODUCT('p','p','',(#3));\n"
+      "#5=PRODUCT_DEFINITION_FORMATION('','',#4);\n#6=DESIGN_CONTEXT('',#1,'design');\n"
+      "#7=PRODUCT_DEFINITION('design','',#5,#6);\n#8=PRODUCT_DEFINITION_SHAPE('','',#7);\n"
+      "#9=SHAPE_DEFINITION_REPRESENTATION(#8,#13);\n#10=REPRESENTATION_CONTEXT('ctx','3D');\n"
+      "#11=CARTESIAN_POINT('',(0.,0.,0.));\n#12=MANIFOLD_SOLID_BREP('',#11);\n"
+      "#13=ADVANCED_BREP_SHAPE_REPRESENTATION('part',(#12),#10);\n#14=APPROVAL_STATUS('not_yet_approved');\n"
+      "#15=APPROVAL(#14,'');\n#16=CC_DESIGN_APPROVAL(#15,(#7));\n";
+  if (coloured)
+    text +=
+        "#20=COLOUR_RGB('',1.,0.,0.);\n#21=FILL_AREA_STYLE_COLOUR('',#20);\n#22=FILL_AREA_STYLE('',(#21));\n"
+        "#23=SURFACE_STYLE_FILL_AREA(#22);\n#24=SURFACE_SIDE_STYLE('',(#23));\n"
+        "#25=SURFACE_STYLE_USAGE(.BOTH.,#24);\n#26=PRESENTATION_STYLE_ASSIGNMENT((#25));\n"
+        "#27=STYLED_ITEM('',(#26),#12);\n";
+  return text + "ENDSEC;\nEND-ISO-10303-21;\n";
+}
+
+TEST_F(KqStep, TheWrittenHeaderNamesASchemaThatHoldsWhatIsWritten) {
+  KQSTEP_OPTION::KQSTEP_SetStepToKqAttribTransfOpt(true);
+  KQSTEP_OPTION::KQSTEP_SetKqToStepAttribTransfOpt(true);
+  const char* const automotive = "AUTOMOTIVE_DESIGN { 1 0 10303 214 1 1 1 1 }";
+  const std::vector<std::string> types = {"STYLED_ITEM", "COLOUR_RGB", "CC_DESIGN_APPROVAL",
+                                          "APPLIED_APPROVAL_ASSIGNMENT", "MECHANICAL_CONTEXT", "PRODUCT_CONTEXT",
+                                          "DESIGN_CONTEXT", "PRODUCT_DEFINITION_CONTEXT"};
+  struct Case {
+    const char* what;
+    std::string file;
+    bool ap214;
+    const char* schema;
+    const char* protocol;
+    const char* year;
+    Counts written;
+  } cases[] = {
+      {"presentation, AP214 off", stepfiles::ColouredPart(), false, automotive, "automotive_design", "2000",
+       {}},  // every type as read
+      {"first edition, AP214 off", FirstEditionPart(false), false, "CONFIG_CONTROL_DESIGN", "config_control_design",
+       "1994",
+       {{"STYLED_ITEM", 0}, {"COLOUR_RGB", 0}, {"CC_DESIGN_APPROVAL", 1}, {"APPLIED_APPROVAL_ASSIGNMENT", 0},
+        {"MECHANICAL_CONTEXT", 1}, {"PRODUCT_CONTEXT", 0}, {"DESIGN_CONTEXT", 1}, {"PRODUCT_DEFINITION_CONTEXT", 0}}},
+      {"first edition, AP214 on", FirstEditionPart(false), true, automotive, "automotive_design", "2000",
+       {{"STYLED_ITEM", 0}, {"COLOUR_RGB", 0}, {"CC_DESIGN_APPROVAL", 0}, {"APPLIED_APPROVAL_ASSIGNMENT", 1},
+        {"MECHANICAL_CONTEXT", 0}, {"PRODUCT_CONTEXT", 1}, {"DESIGN_CONTEXT", 0}, {"PRODUCT_DEFINITION_CONTEXT", 1}}},
+      {"first edition with a colour, AP214 off", FirstEditionPart(true), false, automotive, "automotive_design",
+       "2000",
+       {{"STYLED_ITEM", 1}, {"COLOUR_RGB", 1}, {"CC_DESIGN_APPROVAL", 0}, {"APPLIED_APPROVAL_ASSIGNMENT", 1},
+        {"MECHANICAL_CONTEXT", 0}, {"PRODUCT_CONTEXT", 1}, {"DESIGN_CONTEXT", 0}, {"PRODUCT_DEFINITION_CONTEXT", 1}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    KQSTEP_OPTION::KQSTEP_SetWriteAP214(c.ap214);
+    ASSERT_TRUE(qztest::WriteFileBytes(input_, c.file));
+    KqStepApi api;
+    Parts parts;
+    ASSERT_EQ(KQSTEP_RESULT_ok, api.Read(SPAIFile(input_.c_str()), &parts.count, &parts.tags));
+    std::wstring out = dir_ / L"out.stp";
+    ASSERT_EQ(KQSTEP_RESULT_ok, api.Write(parts.count, parts.tags, SPAIFile(out.c_str())));
+    p21::File written = ReadBack(out);
+    EXPECT_EQ(std::vector<std::string>{c.schema}, written.header.schemas);
+    int protocols = 0;
+    for (const p21::Instance& inst : written.instances) {
+      if (inst.type() != "APPLICATION_PROTOCOL_DEFINITION") continue;
+      ++protocols;
+      ASSERT_EQ(4u, inst.records[0].params.size());
+      EXPECT_EQ("international standard", inst.records[0].params[0].text);
+      EXPECT_EQ(c.protocol, inst.records[0].params[1].text);
+      EXPECT_EQ(c.year, inst.records[0].params[2].text);
+    }
+    EXPECT_EQ(1, protocols);
+    EXPECT_EQ(c.written.empty() ? Of(stepfiles::TypeCounts(c.file), types) : c.written, Of(WrittenCounts(out), types));
+    // Read and written again: the same file.
+    Parts again;
+    ASSERT_EQ(KQSTEP_RESULT_ok, api.Read(SPAIFile(out.c_str()), &again.count, &again.tags));
+    std::wstring out2 = dir_ / L"out2.stp";
+    ASSERT_EQ(KQSTEP_RESULT_ok, api.Write(again.count, again.tags, SPAIFile(out2.c_str())));
+    std::string first, second;
+    ASSERT_TRUE(qztest::ReadFileBytes(out, &first));
+    ASSERT_TRUE(qztest::ReadFileBytes(out2, &second));
+    EXPECT_EQ(first.substr(first.find("FILE_SCHEMA")), second.substr(second.find("FILE_SCHEMA")));
+  }
 }
 
 TEST_F(KqStep, FilesThatGiveNoParts) {

@@ -139,9 +139,19 @@ TEST(P21Text, DecodingOfControlDirectives) {
       {"\\X2\\D83DDE00\\X0\\", true, "\xF0\x9F\x98\x80"},  // surrogate pair
       {"\\X2\\D83D\\X0\\", false, ""},
       {"\\X2\\12\\X0\\", false, ""},
-      {"\\X\\G1", false, ""},
-      {"a\\b", false, ""},
+      {"\\X2\\00E9", false, ""},              // a run that is never closed
       {"a'b", false, ""},
+      // A backslash that opens no directive is the character itself.
+      {"a\\b", true, "a\\b"},
+      {"D:\\models\\part.step", true, "D:\\models\\part.step"},
+      {"\\X\\G1", true, "\\X\\G1"},
+      {"\\X\\E", true, "\\X\\E"},
+      {"C:\\X0\\a", true, "C:\\X0\\a"},
+      {"\\PZ\\x", true, "\\PZ\\x"},
+      {"end\\", true, "end\\"},
+      {"\\S\\", true, "\\S\\"},
+      {"\\\\\\", true, "\\\\"},               // an escaped backslash, then a lone one
+      {"C:\\temp\\X\\E9", true, "C:\\temp\xC3\xA9"},  // a directive keeps its meaning in a path
       {"\\X4\\00110000\\X0\\", false, ""},
   };
   for (const Case& c : cases) {
@@ -150,6 +160,75 @@ TEST(P21Text, DecodingOfControlDirectives) {
     if (c.ok) {
       EXPECT_EQ(c.utf8, out) << c.body;
     }
+  }
+}
+
+TEST(P21Read, ALoneBackslashIsTheCharacterInHeaderAndData) {
+  // A header as some writers leave a Windows path, and a name in the data.
+  const std::string text =
+      "ISO-10303-21;\nHEADER;\nFILE_DESCRIPTION(('D:\\models'),'2;1');\n"
+      "FILE_NAME('D:\\models\\part.step','',('C:\\Users\\ann'),(''),'','','');\n"
+      "FILE_SCHEMA(('CONFIG_CONTROL_DESIGN'));\nENDSEC;\nDATA;\n"
+      "#1=PRODUCT('C:\\parts\\bolt','bolt \\X\\E9\\','',());\nENDSEC;\nEND-ISO-10303-21;\n";
+  File f = Parse(text);
+  EXPECT_EQ("D:\\models\\part.step", f.header.name);
+  EXPECT_EQ(std::vector<std::string>{"D:\\models"}, f.header.description);
+  EXPECT_EQ(std::vector<std::string>{"C:\\Users\\ann"}, f.header.author);
+  ASSERT_EQ(1u, f.instances.size());
+  EXPECT_EQ("C:\\parts\\bolt", f.instances[0].records[0].params[0].text);
+  EXPECT_EQ("bolt \xC3\xA9\\", f.instances[0].records[0].params[1].text);  // the directive before it still counts
+  // Written back, the backslash is escaped and reads as itself again.
+  std::string written = WriteFileText(f);
+  EXPECT_NE(std::string::npos, written.find("#1=PRODUCT('C:\\\\parts\\\\bolt','bolt \\X\\E9\\\\',"));
+  EXPECT_EQ(written, WriteFileText(Parse(written)));
+  MemorySource src(text);
+  Header header;
+  InstanceTable table;
+  ASSERT_EQ(Status::Ok, ReadFile(src, header, table, nullptr));
+  EXPECT_EQ(f.header.name, header.name);
+  EXPECT_EQ("#1=PRODUCT('C:\\\\parts\\\\bolt','bolt \\X\\E9\\\\','',());\n", std::string(table.Text(0)));
+}
+
+TEST(P21Schema, TheSchemaHoldsTheTypesAndTheProtocolDefinitionNamesIt) {
+  const std::string firstEdition =
+      "#1=CC_DESIGN_APPROVAL(#2,(#3));\n"
+      "#2=PRODUCT('CC_DESIGN_APPROVAL(x)','a,b','',());\n"
+      "#3=(DESIGN_CONTEXT('',#5,'design')LIFE_CYCLE());\n"
+      "#4=APPLICATION_PROTOCOL_DEFINITION('draft','config_control_design',1994,#5);\n"
+      "#5=APPLICATION_CONTEXT('');\n"
+      "#6=APPLICATION_PROTOCOL_DEFINITION('three',$,#5);\n";
+  const std::string automotive =
+      "#1=APPLIED_APPROVAL_ASSIGNMENT(#2,(#3));\n"
+      "#2=PRODUCT('CC_DESIGN_APPROVAL(x)','a,b','',());\n"
+      "#3=(LIFE_CYCLE()PRODUCT_DEFINITION_CONTEXT('',#5,'design'));\n"
+      "#4=APPLICATION_PROTOCOL_DEFINITION('international standard','automotive_design',2000,#5);\n"
+      "#5=APPLICATION_CONTEXT('');\n"
+      "#6=APPLICATION_PROTOCOL_DEFINITION('three',$,#5);\n";
+  const std::string styled = "#7=STYLED_ITEM('',(),#2);\n";
+  struct Case {
+    const char* what;
+    std::string in;
+    bool ap214;
+    const char* schema;
+    std::string out;
+  } cases[] = {
+      {"first edition types alone", firstEdition, false, "CONFIG_CONTROL_DESIGN",
+       "#1=CC_DESIGN_APPROVAL(#2,(#3));\n#2=PRODUCT('CC_DESIGN_APPROVAL(x)','a,b','',());\n"
+       "#3=(DESIGN_CONTEXT('',#5,'design')LIFE_CYCLE());\n"
+       "#4=APPLICATION_PROTOCOL_DEFINITION('international standard','config_control_design',1994,#5);\n"
+       "#5=APPLICATION_CONTEXT('');\n#6=APPLICATION_PROTOCOL_DEFINITION('three',$,#5);\n"},
+      {"asked for AP214", firstEdition, true, "AUTOMOTIVE_DESIGN { 1 0 10303 214 1 1 1 1 }", automotive},
+      {"with a styled item", firstEdition + styled, false, "AUTOMOTIVE_DESIGN { 1 0 10303 214 1 1 1 1 }",
+       automotive + styled},
+      {"nothing to label", "", false, "CONFIG_CONTROL_DESIGN", ""},
+  };
+  for (const Case& c : cases) {
+    std::string text = c.in;
+    EXPECT_STREQ(c.schema, LabelSchema(text, c.ap214).fileSchema) << c.what;
+    EXPECT_EQ(c.out, text) << c.what;
+    std::vector<Instance> read;
+    MemorySource src(text);
+    EXPECT_EQ(Status::Ok, ReadInstances(src, read, nullptr)) << c.what;
   }
 }
 

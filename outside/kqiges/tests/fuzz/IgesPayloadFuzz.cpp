@@ -31,11 +31,20 @@ void CheckHead(const std::vector<char>& bytes, size_t& at) {
   std::string text;
   size_t end = 0;
   if (kqiges::ParsePartHead(bytes, head, at)) {
-    if (head.hasUnit) kqiges::AppendPartHead(head.root, head.unit, text);
-    else text = "KQIGES-PART 1 " + std::to_string(head.root) + "\n";
+    if (head.hasPrecision) {
+      kqiges::AppendPartHead(head.root, head.unit, head.precision, text);
+    } else if (head.hasUnit) {
+      kqiges::AppendPartHead(head.root, head.unit, kqiges::Precision(), text);
+      text.replace(0, 14, "KQIGES-PART 2 ");
+      text.erase(text.rfind("model "));
+    } else {
+      text = "KQIGES-PART 1 " + std::to_string(head.root) + "\n";
+    }
     if (!kqiges::ParsePartHead(std::vector<char>(text.begin(), text.end()), again, end) || end != text.size() ||
         again.root != head.root || again.hasUnit != head.hasUnit || again.unit.flag != head.unit.flag ||
-        again.unit.name != head.unit.name || again.unit.scale != head.unit.scale)
+        again.unit.name != head.unit.name || again.unit.scale != head.unit.scale ||
+        again.hasPrecision != head.hasPrecision || again.precision.resolution != head.precision.resolution ||
+        again.precision.maxCoordinate != head.precision.maxCoordinate)
       std::abort();
   } else if (kqiges::ParseSharedHead(bytes, roots, at)) {
     kqiges::AppendSharedHead(roots, text);

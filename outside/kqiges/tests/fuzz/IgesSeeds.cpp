@@ -401,8 +401,10 @@ void Payloads(const SeedFolder& out) {
   inch.flag = 1;
   inch.name = "INCH";
   std::string head;
-  kqiges::AppendPartHead(5, inch, head);
+  kqiges::Precision precision{3.9e-9, 12.5};
+  kqiges::AppendPartHead(5, inch, precision, head);
   out.Put("head.part", head + all);
+  out.Put("head.part-v2", "KQIGES-PART 2 5\nunit 1 4:INCH 2:1.\n" + all);
   out.Put("head.part-v1", "KQIGES-PART 1 5\n" + all);
   head.clear();
   kqiges::AppendSharedHead({9, 15}, head);
@@ -417,6 +419,9 @@ void Payloads(const SeedFolder& out) {
       "KQIGES-PART 2 5\nunit -2147483649 4:INCH 2:1.\n",
       "KQIGES-PART 2 5\nunit 1 4:INCH 6:1.E999\n",
       "KQIGES-PART 2 4294967296\nunit 1 4:INCH 2:1.\n",
+      "KQIGES-PART 3 5\nunit 1 4:INCH 2:1.\n",
+      "KQIGES-PART 3 5\nunit 1 4:INCH 2:1.\nmodel 6:1.E-06 0:\n",
+      "KQIGES-PART 3 5\nunit 1 4:INCH 2:1.\nmodel 6:1.E999 2:0.\n",
       "KQIGES-SHARED 2\nfree 3 1 2\n",
       "KQIGES-SHARED 2\nfree 1 4294967296\n",
       "KQIGES-SHARED 2\nfree 99999999999 1\n",

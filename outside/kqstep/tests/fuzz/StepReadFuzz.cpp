@@ -2,8 +2,8 @@
 // (the table form with the default limits, then the shapes found on it), the
 // instance form beside it (the same result, and the table holding what the
 // writer writes of its instances), the bare instance lists of the kernel's
-// payloads in both forms, the same read under tighter limits, and a round
-// trip of what was read through the writer.
+// payloads in both forms, the same read under tighter limits, a round trip
+// of what was read through the writer, and its data labelled with a schema.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -169,5 +169,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(table2.size() == table.size());
   for (size_t k = 0; k < table.size(); ++k) Check(table2.Id(k) == table.Id(k) && table2.Text(k) == table.Text(k));
   Check(p21::WriteFileText(header2, TableText(table2)) == written);
+
+  // Labelled with its schema, either way, the data reads back with the same
+  // names and references, and labels the same again.
+  for (bool ap214 : {false, true}) {
+    std::string labelled = TableText(table);
+    const p21::Schema& schema = p21::LabelSchema(labelled, ap214);
+    Check(!ap214 || schema.fileSchema[0] == 'A');
+    p21::InstanceTable table3;
+    p21::MemorySource relabelled(labelled);
+    Check(p21::ReadInstances(relabelled, table3, nullptr) == p21::Status::Ok && table3.size() == table.size());
+    for (size_t k = 0; k < table.size(); ++k)
+      Check(table3.Id(k) == table.Id(k) &&
+            std::vector<uint64_t>(table3.RefsBegin(k), table3.RefsEnd(k)) ==
+                std::vector<uint64_t>(table.RefsBegin(k), table.RefsEnd(k)));
+    std::string twice = labelled;
+    Check(&p21::LabelSchema(twice, ap214) == &schema && twice == labelled);
+  }
   return 0;
 }
