@@ -120,8 +120,9 @@ Status ParseUserDefinedProperties(const uint8_t* data, size_t size, CodePageDeco
       break;
     }
   }
+  if (sectionOffset == SIZE_MAX) return kNoUserDefinedSection;
   uint32_t sectionSize = 0;
-  if (sectionOffset == SIZE_MAX || !stream.U32(sectionOffset, &sectionSize) || sectionSize < 8) return kCorrupt;
+  if (!stream.U32(sectionOffset, &sectionSize) || sectionSize < 8) return kCorrupt;
   ByteSpan section(nullptr, 0);
   if (!stream.Sub(sectionOffset, sectionSize, &section)) return kCorrupt;
   uint32_t count = section.U32At(4);

@@ -20,6 +20,10 @@ struct StoredProperty {
   std::u16string name;
 };
 
+// No user-defined section in the stream (STG_E_FILENOTFOUND, as for a
+// missing set).
+constexpr Status kNoUserDefinedSection = static_cast<Status>(0x80030002);
+
 // Largest property-set stream read whole into memory.
 constexpr uint32_t kMaxPropertySetStream = 16u << 20;
 
@@ -36,8 +40,9 @@ class CodePageDecoder {
 // the user-defined section. The dictionary and the code page themselves are
 // not listed, nor are entries whose type or value lies outside the section
 // or whose text value does not convert. kCorrupt when the stream or the
-// section is malformed or the section is absent, kUnsupportedCodePage when
-// the code page or a name in the dictionary does not convert.
+// section is malformed, kNoUserDefinedSection when the stream lists none,
+// kUnsupportedCodePage when the code page or a name in the dictionary does
+// not convert.
 Status ParseUserDefinedProperties(const uint8_t* data, size_t size, CodePageDecoder& decoder,
                                   std::vector<StoredProperty>* out);
 

@@ -165,10 +165,11 @@ bool PlatformReadsUserSet(const std::wstring& path, size_t entries) {
   return setOpened && listed == entries;
 }
 
-// The types the platform's own property sets carry, written through its API.
-// Here the platform reads back its own set when every name, with its
-// terminator, has an odd number of characters; an even one ahead of other
-// names gets padding that its reader misreads, and our own reader takes over.
+// The types the platform's own property sets carry, written through its API
+// in its own layout. Here the platform reads back its own set only when
+// every name, with its terminator, has an odd number of characters (an even
+// one ahead of other names gets padding that its reader misreads); our
+// reader reads both.
 TEST_F(Collection, PlatformLayoutThroughTheApi) {
   struct Case {
     std::vector<StoredValue> values;
@@ -199,6 +200,12 @@ TEST_F(Collection, FilesThatAreNotDocumentsAddNothing) {
   foreign.classId = {0x00020906, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
   Write(dir_ / L"foreign.doc", foreign);
   Write(dir_ / L"noset.qzp", PartDocument({}, Layout::kNone));
+  // A summary stream of the document-summary section alone.
+  Document summaryOnly = PartDocument({}, Layout::kNone);
+  std::vector<uint8_t> summary = fixtures::DocSummaryStream({{2, VT_I4, u"Hidden"}});
+  summary[28 + 20] = 0x07;  // the second format id is no longer the user-defined one
+  summaryOnly.extraStreams = {{L"\005DocumentSummaryInformation", summary}};
+  Write(dir_ / L"summaryonly.qzp", summaryOnly);
   ASSERT_TRUE(qztest::WriteFileBytes(dir_ / L"plain.txt", "Begin Define Custom\r\n"));
   ASSERT_TRUE(qztest::WriteFileBytes(dir_ / L"empty.qzp", ""));
   // A compound file header on garbage: not a readable compound file.
@@ -211,7 +218,8 @@ TEST_F(Collection, FilesThatAreNotDocumentsAddNothing) {
   ASSERT_NE(lock, INVALID_HANDLE_VALUE);
   EXPECT_TRUE(FAILED(ProcessFile((dir_ / L"locked.qzp").c_str())));
   EXPECT_EQ(ProcessFile((dir_ / L"foreign.doc").c_str()), S_FALSE);
-  EXPECT_TRUE(FAILED(ProcessFile((dir_ / L"noset.qzp").c_str())));
+  EXPECT_EQ(ProcessFile((dir_ / L"noset.qzp").c_str()), STG_E_FILENOTFOUND);
+  EXPECT_EQ(ProcessFile((dir_ / L"summaryonly.qzp").c_str()), STG_E_FILENOTFOUND);
   EXPECT_TRUE(FAILED(ProcessFile((dir_ / L"plain.txt").c_str())));
   EXPECT_EQ(ProcessFileOrFolder(dir_.path().c_str()), S_OK);
   EXPECT_TRUE(CustomPropertyMap.empty());
@@ -420,7 +428,7 @@ TEST(UserPropertySetParser, BoundedOnTruncatedAndCraftedStreams) {
       {"section size beyond the stream", withU32(user, 0x10000), tallowen::kCorrupt},
       {"property count huge", withU32(user + 4, 0x20000000), tallowen::kCorrupt},
       {"dictionary count huge", withU32(user + 8 + 8 * 5, 0x40000000), tallowen::kCorrupt},
-      {"no user-defined section", noUser, tallowen::kCorrupt},
+      {"no user-defined section", noUser, tallowen::kNoUserDefinedSection},
       {"byte order", badOrder, tallowen::kCorrupt},
   };
   for (const Case& c : cases) {
