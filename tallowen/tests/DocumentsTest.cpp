@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -115,6 +116,10 @@ TEST_F(Collection, CodePagesAndSectionLayouts) {
        {{2, VT_FILETIME, u"", true, "\xa3\xf3\x64\x9f"}}, {{L"\u0141\u00f3d\u017a", VT_DATE}}},
       {"Mac Roman", 10000, FirstSection::kCodePage, {{2, VT_I4, u"", true, "Gr\x9a\xa7" "e"}},
        {{L"Gr\u00f6\u00dfe", VT_I4}}},
+      {"blobs, vectors and variants beside", 1252, FirstSection::kVectors,
+       {{2, VT_BLOB, u"Blob"}, {3, VT_VECTOR | VT_LPSTR, u"Names"}, {4, VT_VARIANT, u"Any"}, {5, VT_I4, u"Kept"},
+        {6, VT_CLSID, u"Class"}},
+       {{L"Kept", VT_I4}}},
       {"a code page that does not exist", 4242, FirstSection::kCodePage, {{2, VT_I4, u"Unknown"}}, {}},
       {"a UTF-8 name that does not convert", 65001, FirstSection::kCodePage,
        {{2, VT_I4, u"Good"}, {3, VT_I4, u"", true, "\xc3\x28"}}, {}},
@@ -459,8 +464,12 @@ TEST(UserPropertySetParser, TextThroughTheDecoder) {
   // The value of Vendor is its name again, after the dictionary.
   const std::string text(badValue.begin(), badValue.end());
   badValue[text.rfind("Vendor") + 1] = 0xE9;
+  // The user-defined section listed first, ahead of the document-summary one.
+  std::vector<uint8_t> listedFirst = fixtures::DocSummaryStream(values, 1252);
+  std::swap_ranges(listedFirst.begin() + 28, listedFirst.begin() + 48, listedFirst.begin() + 48);
   const Case cases[] = {
       {"ASCII", fixtures::DocSummaryStream(values, 1252), tallowen::kOk, {u"Count", u"Vendor"}},
+      {"listed first", listedFirst, tallowen::kOk, {u"Count", u"Vendor"}},
       {"after vectors", fixtures::DocSummaryStream(values, 1252, fixtures::FirstSection::kVectors), tallowen::kOk,
        {u"Count", u"Vendor"}},
       {"after an empty section", fixtures::DocSummaryStream(values, 1252, fixtures::FirstSection::kEmpty),
