@@ -3,6 +3,7 @@
 #include <objbase.h>
 #include <propidl.h>
 
+#include <climits>
 #include <set>
 #include <string>
 #include <utility>
@@ -25,41 +26,33 @@ namespace {
 const wchar_t kExposedVariableStream[] = L"CustomPropertyVariableInfo";
 const wchar_t kDocSummaryStream[] = L"\005DocumentSummaryInformation";
 
-struct FoundProperty {
-  std::wstring name;
-  bool named;
-  PROPID id;
-  VARTYPE type;
+// The platform's conversion of a code page's text.
+class PlatformDecoder : public tallowen::CodePageDecoder {
+ public:
+  bool Decode(uint16_t codePage, const uint8_t* bytes, size_t size, std::u16string* out) override {
+    out->clear();
+    if (!IsValidCodePage(codePage)) return false;
+    if (size == 0) return true;
+    if (size > static_cast<size_t>(INT_MAX)) return false;
+    const char* text = reinterpret_cast<const char*>(bytes);
+    const int length = static_cast<int>(size);
+    // Some code pages take no flags at all.
+    DWORD flags = MB_ERR_INVALID_CHARS;
+    int n = MultiByteToWideChar(codePage, flags, text, length, nullptr, 0);
+    if (n == 0 && GetLastError() == ERROR_INVALID_FLAGS) {
+      flags = 0;
+      n = MultiByteToWideChar(codePage, flags, text, length, nullptr, 0);
+    }
+    if (n <= 0) return false;
+    std::wstring wide(static_cast<size_t>(n), L'\0');
+    if (MultiByteToWideChar(codePage, flags, text, length, &wide[0], n) != n) return false;
+    out->assign(wide.begin(), wide.end());
+    return true;
+  }
 };
 
-// Through the platform's property-set implementation.
-HRESULT ListThroughPlatform(IPropertySetStorage* sets, std::vector<FoundProperty>* found) {
-  ComRef<IPropertyStorage> props;
-  HRESULT hr = sets->Open(FMTID_UserDefinedProperties, STGM_READ | STGM_SHARE_EXCLUSIVE, props.out());
-  if (FAILED(hr)) return hr;
-  ComRef<IEnumSTATPROPSTG> entries;
-  hr = props->Enum(entries.out());
-  if (FAILED(hr)) {
-    QZ_TRACE_ERROR(hr, "ProcessFile");
-    return hr;
-  }
-  if (!entries.p) {
-    QZ_TRACE_ERROR(E_POINTER, "ProcessFile");
-    return E_POINTER;
-  }
-  STATPROPSTG entry;
-  ULONG fetched = 0;
-  while (entries->Next(1, &entry, &fetched) == S_OK) {
-    FoundProperty p{entry.lpwstrName ? entry.lpwstrName : L"", entry.lpwstrName != nullptr, entry.propid, entry.vt};
-    CoTaskMemFree(entry.lpwstrName);
-    found->push_back(std::move(p));
-  }
-  return S_OK;
-}
-
-// Through our own reader of the stored set, for layouts the platform cannot
-// open.
-HRESULT ListFromStoredSet(IStorage* storage, std::vector<FoundProperty>* found) {
+// The properties of the stored user-defined set, through our own reader.
+HRESULT ReadUserDefinedSet(IStorage* storage, std::vector<tallowen::StoredProperty>* found) {
   ComRef<IStream> stream;
   HRESULT hr = storage->OpenStream(kDocSummaryStream, nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, stream.out());
   if (FAILED(hr)) return hr;
@@ -71,13 +64,8 @@ HRESULT ListFromStoredSet(IStorage* storage, std::vector<FoundProperty>* found) 
   StreamReader reader(stream.p);
   hr = tallowen::ReadExact(reader, bytes.data(), static_cast<uint32_t>(bytes.size()));
   if (FAILED(hr)) return hr;  // a stream shorter than its size leaves zeros at the end
-  std::vector<tallowen::StoredProperty> stored;
-  hr = tallowen::ParseUserDefinedProperties(bytes.data(), bytes.size(), &stored);
-  if (FAILED(hr)) return hr;
-  for (const auto& s : stored) {
-    found->push_back({std::wstring(s.name.begin(), s.name.end()), s.named, s.id, s.type});
-  }
-  return S_OK;
+  PlatformDecoder decoder;
+  return tallowen::ParseUserDefinedProperties(bytes.data(), bytes.size(), decoder, found);
 }
 
 std::set<PROPID> ReadExclusions(IStorage* storage) {
@@ -172,41 +160,26 @@ HRESULT ProcessFile(const wchar_t* path) {
   if (FAILED(file.status())) return file.status();
   tallowen::Status checked = tallowen::CheckCompoundFile(file);
   if (checked != tallowen::kOk) return tallowen::IsFailure(checked) ? checked : STG_E_DOCFILECORRUPT;
-  ComRef<IUnknown> opened;
-  HRESULT hr = StgOpenStorageEx(path, STGM_READ | STGM_SHARE_DENY_WRITE, STGFMT_STORAGE, 0, nullptr, nullptr,
-                                IID_IPropertySetStorage, reinterpret_cast<void**>(opened.out()));
-  if (FAILED(hr)) return hr;
   ComRef<IStorage> storage;
-  hr = opened->QueryInterface(IID_IStorage, reinterpret_cast<void**>(storage.out()));
-  if (FAILED(hr)) {
-    QZ_TRACE_ERROR(hr, "ProcessFile");
-    return hr;
-  }
-  // The object handed back need not be the property-set view itself.
-  ComRef<IPropertySetStorage> sets;
-  hr = opened->QueryInterface(IID_IPropertySetStorage, reinterpret_cast<void**>(sets.out()));
+  HRESULT hr = StgOpenStorageEx(path, STGM_READ | STGM_SHARE_DENY_WRITE, STGFMT_STORAGE, 0, nullptr, nullptr,
+                                IID_IStorage, reinterpret_cast<void**>(storage.out()));
   if (FAILED(hr)) return hr;
   STATSTG stat = {};
   hr = storage->Stat(&stat, STATFLAG_NONAME);
   if (FAILED(hr)) return hr;
   if (!IsDocumentClass(stat.clsid)) return S_FALSE;
 
-  std::vector<FoundProperty> found;
-  hr = ListThroughPlatform(sets.p, &found);
-  if (FAILED(hr) && hr != E_POINTER) {
-    found.clear();
-    HRESULT own = ListFromStoredSet(storage.p, &found);
-    if (FAILED(own)) return hr;
-  } else if (FAILED(hr)) {
-    return hr;
-  }
+  std::vector<tallowen::StoredProperty> found;
+  hr = ReadUserDefinedSet(storage.p, &found);
+  if (FAILED(hr)) return hr;
 
   std::set<PROPID> excluded = ReadExclusions(storage.p);
-  for (const FoundProperty& p : found) {
+  for (const tallowen::StoredProperty& p : found) {
     if (!p.named || excluded.count(p.id)) continue;
     VARTYPE type = CollectedPropertyType(p.type);
     if (type == VT_EMPTY) continue;
-    AddCustomProperty(p.name.c_str(), type);
+    const std::wstring name(p.name.begin(), p.name.end());
+    AddCustomProperty(name.c_str(), type);
   }
   return S_OK;
 }

@@ -15,8 +15,9 @@ constexpr size_t kFormatEntrySize = 20;
 constexpr uint32_t kDictionaryId = 0;
 constexpr uint32_t kCodePageId = 1;
 constexpr uint16_t kVtI2 = 2;
+constexpr uint16_t kVtLpstr = 30;
+constexpr uint16_t kVtLpwstr = 31;
 constexpr uint16_t kCodePageUnicode = 1200;
-constexpr uint16_t kCodePageWestern = 1252;
 
 // Bytes of a fixed-size value after its 4-byte type header; 0 for types
 // whose size is read from the value, SIZE_MAX for types not checked.
@@ -37,40 +38,46 @@ bool ValueFits(const ByteSpan& section, size_t offset, uint16_t type) {
   if (fixed > 0) return section.Has(offset + 4, fixed);
   uint32_t count = 0;
   if (!section.U32(offset + 4, &count)) return false;
-  uint64_t bytes = type == 31 ? uint64_t(count) * 2 : count;
+  uint64_t bytes = type == kVtLpwstr ? uint64_t(count) * 2 : count;
   return section.Has(offset + 8, static_cast<size_t>(std::min<uint64_t>(bytes, SIZE_MAX)));
 }
 
-std::u16string DecodeName(const ByteSpan& text, uint16_t codePage) {
-  std::u16string name;
+// Text in the section's code page, up to its first terminator.
+bool DecodeText(const ByteSpan& text, uint16_t codePage, CodePageDecoder& decoder, std::u16string* out) {
+  out->clear();
   if (codePage == kCodePageUnicode) {
     for (size_t i = 0; i + 1 < text.size(); i += 2) {
-      uint16_t unit = 0;
-      text.U16(i, &unit);
+      uint16_t unit = text.U16At(i);
       if (unit == 0) break;
-      name.push_back(static_cast<char16_t>(unit));
+      out->push_back(static_cast<char16_t>(unit));
     }
-  } else {
-    for (size_t i = 0; i < text.size(); ++i) {
-      uint8_t byte = text.data()[i];
-      if (byte == 0) break;
-      name.push_back(Cp1252ToUtf16(byte));
-    }
+    return true;
   }
-  return name;
+  const uint8_t* end = std::find(text.data(), text.data() + text.size(), uint8_t(0));
+  return decoder.Decode(codePage, text.data(), static_cast<size_t>(end - text.data()), out);
+}
+
+// A text value in the code page (checked to fit) that converts.
+bool TextValueConverts(const ByteSpan& section, size_t offset, uint16_t codePage, CodePageDecoder& decoder) {
+  ByteSpan text(nullptr, 0);
+  if (!section.Sub(offset + 8, section.U32At(offset + 4), &text)) return false;
+  std::u16string ignored;
+  return DecodeText(text, codePage, decoder, &ignored);
 }
 
 // Entries are a property id, a length that counts the terminator, and the
 // name. In code page 1200 each name is padded to 4 bytes; the platform's own
 // writer here always adds 1 to 4 bytes (alwaysPad). A name whose terminator is
-// not its last character marks a misread dictionary.
+// not its last character marks a misread dictionary: kCorrupt. A name that
+// does not convert: kUnsupportedCodePage.
 Status ReadDictionary(const ByteSpan& section, size_t offset, uint16_t codePage, bool alwaysPad,
-                      std::vector<std::pair<uint32_t, std::u16string>>* names) {
+                      CodePageDecoder& decoder, std::vector<std::pair<uint32_t, std::u16string>>* names) {
   names->clear();
   uint32_t entries = 0;
   if (!section.U32(offset, &entries)) return kCorrupt;
   size_t at = offset + 4;
   if (entries > (section.size() - at) / 8) return kCorrupt;
+  bool unconverted = false;
   for (uint32_t i = 0; i < entries; ++i) {
     uint32_t id = 0, length = 0;
     if (!section.U32(at, &id) || !section.U32(at + 4, &length)) return kCorrupt;
@@ -80,33 +87,22 @@ Status ReadDictionary(const ByteSpan& section, size_t offset, uint16_t codePage,
     ByteSpan text(nullptr, 0);
     section.Sub(at, static_cast<size_t>(bytes), &text);
     if (length > 0) {
-      uint16_t last = 0;
-      if (codePage == kCodePageUnicode) {
-        text.U16(text.size() - 2, &last);
-      } else {
-        last = text.data()[text.size() - 1];
-      }
+      uint16_t last = codePage == kCodePageUnicode ? text.U16At(text.size() - 2) : text.data()[text.size() - 1];
       if (last != 0) return kCorrupt;
     }
-    names->emplace_back(id, DecodeName(text, codePage));
+    std::u16string name;
+    if (!DecodeText(text, codePage, decoder, &name)) unconverted = true;
+    names->emplace_back(id, std::move(name));
     at += static_cast<size_t>(bytes);
     if (codePage == kCodePageUnicode) at += alwaysPad ? 4 - bytes % 4 : (4 - at % 4) % 4;
   }
-  return kOk;
+  return unconverted ? kUnsupportedCodePage : kOk;
 }
 
 }  // namespace
 
-char16_t Cp1252ToUtf16(uint8_t byte) {
-  static const char16_t kHigh[32] = {
-      0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-      0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-  if (byte >= 0x80 && byte < 0xA0) return kHigh[byte - 0x80];
-  return static_cast<char16_t>(byte);
-}
-
-Status ParseUserDefinedProperties(const uint8_t* data, size_t size, std::vector<StoredProperty>* out) {
+Status ParseUserDefinedProperties(const uint8_t* data, size_t size, CodePageDecoder& decoder,
+                                  std::vector<StoredProperty>* out) {
   out->clear();
   if (!data) return kInvalidArgument;
   ByteSpan stream(data, size);
@@ -119,26 +115,22 @@ Status ParseUserDefinedProperties(const uint8_t* data, size_t size, std::vector<
   size_t sectionOffset = SIZE_MAX;
   for (uint32_t i = 0; i < sets; ++i) {
     size_t entry = kHeaderSize + i * kFormatEntrySize;
-    uint32_t offset = 0;
-    stream.U32(entry + 16, &offset);
     if (std::equal(kUserDefinedFormatId, kUserDefinedFormatId + 16, data + entry)) {
-      sectionOffset = offset;
+      sectionOffset = stream.U32At(entry + 16);
       break;
     }
   }
-  uint32_t sectionSize = 0, count = 0;
-  if (sectionOffset == SIZE_MAX || !stream.U32(sectionOffset, &sectionSize) || sectionSize < 8) return kCorrupt;
+  if (sectionOffset == SIZE_MAX) return kNoUserDefinedSection;
+  uint32_t sectionSize = 0;
+  if (!stream.U32(sectionOffset, &sectionSize) || sectionSize < 8) return kCorrupt;
   ByteSpan section(nullptr, 0);
   if (!stream.Sub(sectionOffset, sectionSize, &section)) return kCorrupt;
-  section.U32(4, &count);
+  uint32_t count = section.U32At(4);
   if (count > (section.size() - 8) / 8) return kCorrupt;
 
   std::vector<std::pair<uint32_t, uint32_t>> index;  // id, offset
   for (uint32_t i = 0; i < count; ++i) {
-    uint32_t id = 0, offset = 0;
-    section.U32(8 + size_t(i) * 8, &id);
-    section.U32(12 + size_t(i) * 8, &offset);
-    index.emplace_back(id, offset);
+    index.emplace_back(section.U32At(8 + size_t(i) * 8), section.U32At(12 + size_t(i) * 8));
   }
 
   uint16_t codePage = 0;
@@ -153,13 +145,16 @@ Status ParseUserDefinedProperties(const uint8_t* data, size_t size, std::vector<
     }
   }
   if (!haveCodePage) return kCorrupt;
-  if (codePage != kCodePageUnicode && codePage != kCodePageWestern) return kUnsupportedCodePage;
+  std::u16string probe;
+  if (codePage != kCodePageUnicode && !decoder.Decode(codePage, nullptr, 0, &probe)) return kUnsupportedCodePage;
 
   std::vector<std::pair<uint32_t, std::u16string>> names;
   for (const auto& e : index) {
     if (e.first != kDictionaryId) continue;
-    Status s = ReadDictionary(section, e.second, codePage, false, &names);
-    if (IsFailure(s) && codePage == kCodePageUnicode) s = ReadDictionary(section, e.second, codePage, true, &names);
+    Status s = ReadDictionary(section, e.second, codePage, false, decoder, &names);
+    if (s == kCorrupt && codePage == kCodePageUnicode) {
+      s = ReadDictionary(section, e.second, codePage, true, decoder, &names);
+    }
     if (IsFailure(s)) return s;
     break;
   }
@@ -171,6 +166,7 @@ Status ParseUserDefinedProperties(const uint8_t* data, size_t size, std::vector<
     if (e.first == kDictionaryId || e.first == kCodePageId) continue;
     uint16_t type = 0;
     if (!section.U16(e.second, &type) || !ValueFits(section, e.second, type)) continue;
+    if (type == kVtLpstr && !TextValueConverts(section, e.second, codePage, decoder)) continue;
     StoredProperty p;
     p.id = e.first;
     p.type = type;

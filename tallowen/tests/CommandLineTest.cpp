@@ -4,6 +4,7 @@
 #include <shlobj.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <new>
 #include <string>
@@ -13,6 +14,7 @@
 #include "DocumentFixtures.h"
 #include "Installation.h"
 #include "MainSequence.h"
+#include "PropertySetBytes.h"
 #include "TallowenSteps.h"
 #include "devicepaths.h"
 #include "testkit.h"
@@ -284,6 +286,154 @@ TEST(Tallowen, DamagedDocumentsUnderAFolderDoNotStopTheRun) {
   ASSERT_TRUE(qztest::ReadFileBytes(work / L"QZUser.propdesc", &schema));
   EXPECT_NE(schema.find("<labelInfo label=\"Kept\"/>"), std::string::npos) << schema;
   EXPECT_EQ(schema.find("Lost"), std::string::npos) << schema;
+  CoUninitialize();
+}
+
+// The schema's properties as (label, type), in its order.
+std::vector<std::pair<std::string, std::string>> SchemaProperties(const std::string& schema) {
+  std::vector<std::pair<std::string, std::string>> found;
+  const std::string type = "<typeInfo type=\"", label = "<labelInfo label=\"";
+  for (size_t at = schema.find(type); at != std::string::npos; at = schema.find(type, at)) {
+    at += type.size();
+    std::string name = schema.substr(at, schema.find('"', at) - at);
+    size_t l = schema.find(label, at);
+    if (l == std::string::npos) break;
+    l += label.size();
+    found.emplace_back(schema.substr(l, schema.find('"', l) - l), name);
+  }
+  return found;
+}
+
+// A document summary stream with one 32-bit field changed; at(bytes) gives
+// the field's offset.
+std::vector<uint8_t> WithField(std::vector<uint8_t> bytes, size_t (*at)(const std::vector<uint8_t>&),
+                               uint32_t value) {
+  size_t offset = at(bytes);
+  for (int i = 0; i < 4; ++i) bytes[offset + i] = static_cast<uint8_t>(value >> (8 * i));
+  return bytes;
+}
+
+uint32_t U32At(const std::vector<uint8_t>& bytes, size_t offset) {
+  return bytes[offset] | (bytes[offset + 1] << 8) | (bytes[offset + 2] << 16) | (uint32_t(bytes[offset + 3]) << 24);
+}
+
+// Header 28 bytes, then the format ids with their offsets: the user-defined
+// one comes second.
+size_t UserSectionOffsetField(const std::vector<uint8_t>&) { return 28 + 20 + 16; }
+size_t UserSectionSizeField(const std::vector<uint8_t>& b) { return U32At(b, 64); }
+// The dictionary is the first property listed in the section.
+size_t DictionaryCountField(const std::vector<uint8_t>& b) { return U32At(b, 64) + U32At(b, U32At(b, 64) + 12); }
+
+// Documents in the layouts other writers use, each alone and then together
+// with two ordinary documents in one folder: each run ends at once with exit
+// 0, and the schema holds exactly the properties that can be read.
+TEST(Tallowen, SetsOfOtherWritersAndDamagedSets) {
+  using fixtures::FirstSection;
+  using Schema = std::vector<std::pair<std::string, std::string>>;
+  ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+  tallowentest::Installation inst(tallowentest::Settings::kNone);
+  qztest::ScratchDir work(L"cli");
+  const std::wstring docs = work / L"docs", out = work / L"out";
+  ASSERT_TRUE(CreateDirectoryW(docs.c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryW(out.c_str(), nullptr));
+  const std::wstring schemaPath = out + L"\\QZUser.propdesc";
+
+  const std::vector<fixtures::StoredValue> lost = {{2, VT_I4, u"Lost"}, {3, VT_LPWSTR, u"Gone"}};
+  const std::vector<uint8_t> sound = fixtures::DocSummaryStream(lost);
+  struct Case {
+    const char* what;
+    uint16_t codePage;
+    FirstSection first;
+    std::vector<fixtures::StoredValue> values;
+    std::vector<uint8_t> stream;  // in place of the values, when given
+    Schema expected;
+  };
+  const Case cases[] = {
+      {"UTF-8", 65001, FirstSection::kCodePage, {{2, VT_R8, u"Gr\u00f6\u00dfe"}, {3, VT_LPSTR, u"\u65e5\u672c\u8a9e"}},
+       {}, {{u8"Gr\u00f6\u00dfe", "Double"}, {u8"\u65e5\u672c\u8a9e", "String"}}},
+      {"Japanese", 932, FirstSection::kCodePage, {{2, VT_I4, u"", true, "\x83\x66\x81\x5b\x83\x5e"}}, {},
+       {{u8"\u30c7\u30fc\u30bf", "Int32"}}},
+      {"Cyrillic", 1251, FirstSection::kCodePage, {{2, VT_LPSTR, u"", true, "\xd0\xe0\xe7\xec\xe5\xf0"}}, {},
+       {{u8"\u0420\u0430\u0437\u043c\u0435\u0440", "String"}}},
+      {"an empty first section", 1250, FirstSection::kEmpty, {{2, VT_FILETIME, u"", true, "\xa3\xf3\x64\x9f"}}, {},
+       {{u8"\u0141\u00f3d\u017a", "DateTime"}}},
+      {"vectors in the first section", 1252, FirstSection::kVectors,
+       {{2, VT_LPSTR, u"Vendor"}, {3, VT_R8, u"Mass"}, {4, VT_BOOL, u"Purchased"}}, {},
+       {{"Mass", "Double"}, {"Purchased", "Boolean"}, {"Vendor", "String"}}},
+      {"a first section of one text", 1252, FirstSection::kText,
+       {{32, VT_LPSTR, u"Seller"}, {33, VT_I4, u"Items"}, {34, VT_R8, u"Rate"}}, {},
+       {{"Items", "Int32"}, {"Rate", "Double"}, {"Seller", "String"}}},
+      {"the section's offset past the stream", 1200, FirstSection::kCodePage, {},
+       WithField(sound, UserSectionOffsetField, static_cast<uint32_t>(sound.size() + 64)), {}},
+      {"the section's size past the stream", 1200, FirstSection::kCodePage, {},
+       WithField(sound, UserSectionSizeField, 0x00100000), {}},
+      {"a dictionary count far too large", 1200, FirstSection::kCodePage, {},
+       WithField(sound, DictionaryCountField, 0x3FFFFFFF), {}},
+  };
+
+  auto write = [&](const std::wstring& path, const Case& c) {
+    fixtures::Document d;
+    d.classId = fixtures::PartClass();
+    d.codePage = c.codePage;
+    d.firstSection = c.first;
+    d.values = c.values;
+    if (!c.stream.empty()) {
+      d.layout = fixtures::Layout::kNone;
+      d.extraStreams = {{L"\005DocumentSummaryInformation", c.stream}};
+    }
+    return fixtures::WriteDocument(path, d);
+  };
+  auto run = [&](const std::vector<std::wstring>& paths, Schema* schema) {
+    DeleteFileW(schemaPath.c_str());
+    std::vector<std::wstring> args = {L"/o:" + out};
+    args.insert(args.end(), paths.begin(), paths.end());
+    auto start = std::chrono::steady_clock::now();
+    ProcessResult r = inst.Run(args, {}, L"", 20000);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(r.exitCode, 0u) << r.err;
+    EXPECT_EQ(ErrLines(r), std::vector<std::wstring>{});
+    std::string text;
+    EXPECT_TRUE(qztest::ReadFileBytes(schemaPath, &text));
+    *schema = SchemaProperties(text);
+    return seconds;
+  };
+
+  // Beside each case, a document of one property: a schema of no property
+  // at all is not written.
+  fixtures::Document plain;
+  plain.classId = fixtures::PartClass();
+  plain.values = {{2, VT_I4, u"Cost"}};
+  const std::wstring marker = work / L"plain1.qzp";
+  ASSERT_EQ(fixtures::WriteDocument(marker, plain), S_OK);
+  Schema all;
+  for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.what);
+    const std::wstring path = docs + L"\\case" + std::to_wstring(i) + L".qzp";
+    ASSERT_EQ(write(path, c), S_OK);
+    Schema schema;
+    const double seconds = run({path, marker}, &schema);
+    // A process start is about 0.2 s here; a stalled reader took minutes.
+    EXPECT_LT(seconds, 5.0);
+    Schema expected = c.expected;
+    expected.emplace_back("Cost", "Int32");
+    std::sort(expected.begin(), expected.end());
+    std::sort(schema.begin(), schema.end());
+    EXPECT_EQ(schema, expected);
+    all.insert(all.end(), c.expected.begin(), c.expected.end());
+  }
+
+  ASSERT_TRUE(MoveFileW(marker.c_str(), (docs + L"\\plain1.qzp").c_str()));
+  plain.values = {{2, VT_LPWSTR, u"Owner"}, {3, VT_I2, u"Sheets"}};
+  plain.codePage = 1252;
+  ASSERT_EQ(fixtures::WriteDocument(docs + L"\\plain2.qzp", plain), S_OK);
+  all.insert(all.end(), {{"Cost", "Int32"}, {"Owner", "String"}, {"Sheets", "Int32"}});
+  Schema schema;
+  run({docs}, &schema);
+  std::sort(all.begin(), all.end());
+  std::sort(schema.begin(), schema.end());
+  EXPECT_EQ(schema, all);
   CoUninitialize();
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -84,15 +85,62 @@ TEST_F(Collection, StandardLayoutEveryTypeBothCodePages) {
   }
 }
 
-TEST_F(Collection, NamesOutsideAsciiInBothCodePages) {
-  Document wide = PartDocument({{2, VT_I4, u"L\u00e4nge \u4e2d"}});
-  Write(dir_ / L"wide.qzp", wide);
-  Document western = PartDocument({{2, VT_R8, u"Gr\u00f6\u00dfe \x80"}});
-  western.codePage = 1252;
-  Write(dir_ / L"western.qzp", western);
-  EXPECT_EQ(ProcessFileOrFolder(dir_.path().c_str()), S_OK);
-  // 0x80 in code page 1252 is the euro sign.
-  EXPECT_EQ(Collected(), (Entries{{L"Gr\u00f6\u00dfe \u20ac", VT_R8}, {L"L\u00e4nge \u4e2d", VT_I4}}));
+// Sets in the code pages and layouts other writers use, read through the
+// platform's conversion: names come out exact; a set whose code page or
+// names do not convert adds nothing.
+TEST_F(Collection, CodePagesAndSectionLayouts) {
+  using fixtures::FirstSection;
+  struct Case {
+    const char* what;
+    uint16_t codePage;
+    FirstSection first;
+    std::vector<StoredValue> values;
+    Entries expected;
+  };
+  const Case cases[] = {
+      {"UTF-16", 1200, FirstSection::kCodePage, {{2, VT_I4, u"L\u00e4nge \u4e2d"}, {3, VT_LPSTR, u"\U0001D11E"}},
+       {{L"L\u00e4nge \u4e2d", VT_I4}, {L"\U0001D11E", VT_LPWSTR}}},
+      {"western, 0x80 is the euro sign", 1252, FirstSection::kCodePage, {{2, VT_R8, u"Gr\u00f6\u00dfe \x80"}},
+       {{L"Gr\u00f6\u00dfe \u20ac", VT_R8}}},
+      {"UTF-8 after an empty section", 65001, FirstSection::kEmpty,
+       {{2, VT_R8, u"Gr\u00f6\u00dfe"}, {3, VT_LPSTR, u"\u65e5\u672c\u8a9e"}, {4, VT_BOOL, u"\U0001D11E"}},
+       {{L"Gr\u00f6\u00dfe", VT_R8}, {L"\u65e5\u672c\u8a9e", VT_LPWSTR}, {L"\U0001D11E", VT_BOOL}}},
+      {"UTF-8 after vectors", 65001, FirstSection::kVectors, {{2, VT_I4, u"\u00c4"}, {3, VT_LPSTR, u"Plain"}},
+       {{L"Plain", VT_LPWSTR}, {L"\u00c4", VT_I4}}},
+      {"Japanese", 932, FirstSection::kCodePage,
+       {{2, VT_LPSTR, u"", true, "\x93\xfa\x96\x7b\x8c\xea"}, {3, VT_I4, u"", true, "\xb6\xc5"}},
+       {{L"\u65e5\u672c\u8a9e", VT_LPWSTR}, {L"\uff76\uff85", VT_I4}}},
+      {"Cyrillic after an empty section", 1251, FirstSection::kEmpty,
+       {{2, VT_I4, u"", true, "\xd0\xe0\xe7\xec\xe5\xf0"}}, {{L"\u0420\u0430\u0437\u043c\u0435\u0440", VT_I4}}},
+      {"Central European after an empty section", 1250, FirstSection::kEmpty,
+       {{2, VT_FILETIME, u"", true, "\xa3\xf3\x64\x9f"}}, {{L"\u0141\u00f3d\u017a", VT_DATE}}},
+      {"Mac Roman", 10000, FirstSection::kCodePage, {{2, VT_I4, u"", true, "Gr\x9a\xa7" "e"}},
+       {{L"Gr\u00f6\u00dfe", VT_I4}}},
+      {"blobs, vectors and variants beside", 1252, FirstSection::kVectors,
+       {{2, VT_BLOB, u"Blob"}, {3, VT_VECTOR | VT_LPSTR, u"Names"}, {4, VT_VARIANT, u"Any"}, {5, VT_I4, u"Kept"},
+        {6, VT_CLSID, u"Class"}},
+       {{L"Kept", VT_I4}}},
+      {"Japanese after a section of one text", 932, FirstSection::kText,
+       {{2, VT_LPSTR, u"", true, "\x93\xfa\x96\x7b\x8c\xea"}, {3, VT_R8, u"Real"}},
+       {{L"Real", VT_R8}, {L"\u65e5\u672c\u8a9e", VT_LPWSTR}}},
+      {"a code page that does not exist", 4242, FirstSection::kCodePage, {{2, VT_I4, u"Unknown"}}, {}},
+      {"a UTF-8 name that does not convert", 65001, FirstSection::kCodePage,
+       {{2, VT_I4, u"Good"}, {3, VT_I4, u"", true, "\xc3\x28"}}, {}},
+      {"an overlong UTF-8 name", 65001, FirstSection::kCodePage, {{2, VT_I4, u"", true, "\xc0\xaf"}}, {}},
+  };
+  for (const Case& c : cases) {
+    CustomPropertyMap.clear();
+    Document d = PartDocument(c.values);
+    d.codePage = c.codePage;
+    d.firstSection = c.first;
+    const std::wstring path = dir_ / L"cp.qzp";
+    Write(path, d);
+    auto start = std::chrono::steady_clock::now();
+    const HRESULT hr = ProcessFile(path.c_str());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << c.what;
+    EXPECT_EQ(hr, c.expected.empty() ? HRESULT(tallowen::kUnsupportedCodePage) : S_OK) << c.what;
+    EXPECT_EQ(Collected(), c.expected) << c.what;
+  }
 }
 
 // Whether the platform's own property sets open the document's user-defined
@@ -125,10 +173,11 @@ bool PlatformReadsUserSet(const std::wstring& path, size_t entries) {
   return setOpened && listed == entries;
 }
 
-// The types the platform's own property sets carry, written through its API.
-// Here the platform reads back its own set when every name, with its
-// terminator, has an odd number of characters; an even one ahead of other
-// names gets padding that its reader misreads, and our own reader takes over.
+// The types the platform's own property sets carry, written through its API
+// in its own layout. Here the platform reads back its own set only when
+// every name, with its terminator, has an odd number of characters (an even
+// one ahead of other names gets padding that its reader misreads); our
+// reader reads both.
 TEST_F(Collection, PlatformLayoutThroughTheApi) {
   struct Case {
     std::vector<StoredValue> values;
@@ -159,6 +208,12 @@ TEST_F(Collection, FilesThatAreNotDocumentsAddNothing) {
   foreign.classId = {0x00020906, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
   Write(dir_ / L"foreign.doc", foreign);
   Write(dir_ / L"noset.qzp", PartDocument({}, Layout::kNone));
+  // A summary stream of the document-summary section alone.
+  Document summaryOnly = PartDocument({}, Layout::kNone);
+  std::vector<uint8_t> summary = fixtures::DocSummaryStream({{2, VT_I4, u"Hidden"}});
+  summary[28 + 20] = 0x07;  // the second format id is no longer the user-defined one
+  summaryOnly.extraStreams = {{L"\005DocumentSummaryInformation", summary}};
+  Write(dir_ / L"summaryonly.qzp", summaryOnly);
   ASSERT_TRUE(qztest::WriteFileBytes(dir_ / L"plain.txt", "Begin Define Custom\r\n"));
   ASSERT_TRUE(qztest::WriteFileBytes(dir_ / L"empty.qzp", ""));
   // A compound file header on garbage: not a readable compound file.
@@ -171,7 +226,8 @@ TEST_F(Collection, FilesThatAreNotDocumentsAddNothing) {
   ASSERT_NE(lock, INVALID_HANDLE_VALUE);
   EXPECT_TRUE(FAILED(ProcessFile((dir_ / L"locked.qzp").c_str())));
   EXPECT_EQ(ProcessFile((dir_ / L"foreign.doc").c_str()), S_FALSE);
-  EXPECT_TRUE(FAILED(ProcessFile((dir_ / L"noset.qzp").c_str())));
+  EXPECT_EQ(ProcessFile((dir_ / L"noset.qzp").c_str()), STG_E_FILENOTFOUND);
+  EXPECT_EQ(ProcessFile((dir_ / L"summaryonly.qzp").c_str()), STG_E_FILENOTFOUND);
   EXPECT_TRUE(FAILED(ProcessFile((dir_ / L"plain.txt").c_str())));
   EXPECT_EQ(ProcessFileOrFolder(dir_.path().c_str()), S_OK);
   EXPECT_TRUE(CustomPropertyMap.empty());
@@ -305,13 +361,30 @@ TEST(AddCustomProperty, MergeRuleAndSeedTypes) {
   CustomPropertyMap.clear();
 }
 
+// Code page 1252's ASCII half; every other byte and code page fails.
+class AsciiDecoder : public tallowen::CodePageDecoder {
+ public:
+  bool Decode(uint16_t codePage, const uint8_t* bytes, size_t size, std::u16string* out) override {
+    ++calls;
+    if (codePage != 1252) return false;
+    out->clear();
+    for (size_t i = 0; i < size; ++i) {
+      if (bytes[i] >= 0x80) return false;
+      out->push_back(bytes[i]);
+    }
+    return true;
+  }
+  int calls = 0;
+};
+
 // The parser of the stored set, on every prefix of a valid stream and on
 // crafted fields.
 TEST(UserPropertySetParser, BoundedOnTruncatedAndCraftedStreams) {
+  AsciiDecoder decoder;
   std::vector<uint8_t> valid =
       fixtures::DocSummaryStream({{2, VT_I4, u"A"}, {3, VT_LPWSTR, u"Bee"}, {4, VT_LPSTR, u"C"}});
   std::vector<tallowen::StoredProperty> out;
-  ASSERT_EQ(tallowen::ParseUserDefinedProperties(valid.data(), valid.size(), &out), tallowen::kOk);
+  ASSERT_EQ(tallowen::ParseUserDefinedProperties(valid.data(), valid.size(), decoder, &out), tallowen::kOk);
   ASSERT_EQ(out.size(), 3u);
   EXPECT_EQ(out[1].name, u"Bee");
   EXPECT_EQ(out[1].type, VT_LPWSTR);
@@ -324,7 +397,7 @@ TEST(UserPropertySetParser, BoundedOnTruncatedAndCraftedStreams) {
   std::vector<uint8_t> padded = valid;
   padded.resize(valid.size() + 16, 0);
   for (size_t n = 1; n <= padded.size(); ++n) {
-    tallowen::Status s = tallowen::ParseUserDefinedProperties(padded.data(), n, &out);
+    tallowen::Status s = tallowen::ParseUserDefinedProperties(padded.data(), n, decoder, &out);
     if (n < valid.size()) {
       EXPECT_EQ(s, tallowen::kCorrupt) << n;
       EXPECT_TRUE(out.empty()) << n;
@@ -363,19 +436,61 @@ TEST(UserPropertySetParser, BoundedOnTruncatedAndCraftedStreams) {
       {"section size beyond the stream", withU32(user, 0x10000), tallowen::kCorrupt},
       {"property count huge", withU32(user + 4, 0x20000000), tallowen::kCorrupt},
       {"dictionary count huge", withU32(user + 8 + 8 * 5, 0x40000000), tallowen::kCorrupt},
-      {"no user-defined section", noUser, tallowen::kCorrupt},
+      {"no user-defined section", noUser, tallowen::kNoUserDefinedSection},
       {"byte order", badOrder, tallowen::kCorrupt},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(tallowen::ParseUserDefinedProperties(c.bytes.data(), c.bytes.size(), &out), c.status) << c.what;
+    EXPECT_EQ(tallowen::ParseUserDefinedProperties(c.bytes.data(), c.bytes.size(), decoder, &out), c.status) << c.what;
   }
-  std::vector<uint8_t> otherPage = fixtures::DocSummaryStream({{2, VT_I4, u"A"}}, 932);
-  EXPECT_EQ(tallowen::ParseUserDefinedProperties(otherPage.data(), otherPage.size(), &out),
-            tallowen::kUnsupportedCodePage);
-  std::vector<uint8_t> single = fixtures::DocSummaryStream({{2, VT_BOOL, u"Flag"}}, 1200, true);
-  ASSERT_EQ(tallowen::ParseUserDefinedProperties(single.data(), single.size(), &out), tallowen::kOk);
+  EXPECT_EQ(decoder.calls, 0) << "UTF-16 sets are read without the decoder";
+  std::vector<uint8_t> single =
+      fixtures::DocSummaryStream({{2, VT_BOOL, u"Flag"}}, 1200, fixtures::FirstSection::kNone);
+  ASSERT_EQ(tallowen::ParseUserDefinedProperties(single.data(), single.size(), decoder, &out), tallowen::kOk);
   ASSERT_EQ(out.size(), 1u);
   EXPECT_EQ(out[0].name, u"Flag");
+}
+
+// Sets in a code page of the decoder: a code page or a name it refuses
+// leaves the whole set out; a narrow text value it refuses leaves that
+// property out.
+TEST(UserPropertySetParser, TextThroughTheDecoder) {
+  AsciiDecoder decoder;
+  std::vector<tallowen::StoredProperty> out;
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    tallowen::Status status;
+    std::vector<std::u16string> names;
+  };
+  const std::vector<StoredValue> values = {{2, VT_I4, u"Count"}, {3, VT_LPSTR, u"Vendor"}};
+  std::vector<uint8_t> badValue = fixtures::DocSummaryStream(values, 1252);
+  // The value of Vendor is its name again, after the dictionary.
+  const std::string text(badValue.begin(), badValue.end());
+  badValue[text.rfind("Vendor") + 1] = 0xE9;
+  // The user-defined section listed first, ahead of the document-summary one.
+  std::vector<uint8_t> listedFirst = fixtures::DocSummaryStream(values, 1252);
+  std::swap_ranges(listedFirst.begin() + 28, listedFirst.begin() + 48, listedFirst.begin() + 48);
+  const Case cases[] = {
+      {"ASCII", fixtures::DocSummaryStream(values, 1252), tallowen::kOk, {u"Count", u"Vendor"}},
+      {"listed first", listedFirst, tallowen::kOk, {u"Count", u"Vendor"}},
+      {"after vectors", fixtures::DocSummaryStream(values, 1252, fixtures::FirstSection::kVectors), tallowen::kOk,
+       {u"Count", u"Vendor"}},
+      {"after an empty section", fixtures::DocSummaryStream(values, 1252, fixtures::FirstSection::kEmpty),
+       tallowen::kOk, {u"Count", u"Vendor"}},
+      {"a value that does not convert", badValue, tallowen::kOk, {u"Count"}},
+      {"a name that does not convert", fixtures::DocSummaryStream({{2, VT_I4, u"Count"}, {3, VT_I4, u"Größe"}}, 1252),
+       tallowen::kUnsupportedCodePage, {}},
+      {"a code page it refuses", fixtures::DocSummaryStream(values, 932), tallowen::kUnsupportedCodePage, {}},
+      {"a code page it refuses, no dictionary", fixtures::DocSummaryStream({{2, VT_I4, u"", false}}, 932),
+       tallowen::kUnsupportedCodePage, {}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(tallowen::ParseUserDefinedProperties(c.bytes.data(), c.bytes.size(), decoder, &out), c.status)
+        << c.what;
+    std::vector<std::u16string> names;
+    for (const auto& p : out) names.push_back(p.name);
+    EXPECT_EQ(names, c.names) << c.what;
+  }
 }
 
 std::vector<uint8_t> ReadBytes(const std::wstring& path) {

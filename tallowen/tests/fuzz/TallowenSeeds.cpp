@@ -30,8 +30,10 @@ void PropertySets(const SeedFolder& out) {
   const std::string unicode = Text(fixtures::DocSummaryStream(Values(), 1200));
   out.Put("unicode", unicode);
   out.Put("western", fixtures::DocSummaryStream(Values(), 1252));
-  const std::string single = Text(fixtures::DocSummaryStream(Values(), 1200, true));
+  const std::string single = Text(fixtures::DocSummaryStream(Values(), 1200, fixtures::FirstSection::kNone));
   out.Put("single", single);
+  out.Put("utf8", fixtures::DocSummaryStream(Values(), 65001, fixtures::FirstSection::kEmpty));
+  out.Put("vectors", fixtures::DocSummaryStream(Values(), 1252, fixtures::FirstSection::kVectors));
   out.PutCuts("unicode", unicode, EveryNth(unicode.size(), 24));
   // Section count (24), section offset (44), section size and property count
   // (at the section), each set to the boundary values.
