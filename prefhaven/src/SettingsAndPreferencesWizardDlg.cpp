@@ -66,6 +66,18 @@ BOOL CSettingsAndPreferencesWizardDlg::WindowProc(UINT message, WPARAM wParam, L
       PlaceFocus(m_focusToRestore);
       *result = 0;
       return TRUE;
+    case WM_COMMAND: {
+      // Enter on a page's focused button reaches the frame, the dialog the
+      // keys are handled for: the command goes on to that page.
+      const HWND control = reinterpret_cast<HWND>(lParam);
+      const HWND page = control ? ::GetParent(control) : nullptr;
+      if (page && page != GetSafeHwnd() && TakesFocus(control)) {
+        ::SendMessageW(page, WM_COMMAND, wParam, lParam);
+        *result = 0;
+        return TRUE;
+      }
+      break;
+    }
     default:
       break;
   }

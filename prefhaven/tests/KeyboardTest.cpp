@@ -97,6 +97,29 @@ TEST_F(Keyboard, BackReturnsTheFocusToTheHomePage) {
   EXPECT_EQ(0u, wizard.WaitForEnd());
 }
 
+TEST_F(Keyboard, EnterOnAPagesFocusedButtonPressesIt) {
+  for (int page : {kSavePage, kApplyPage}) {
+    Wizard wizard(install_);
+    ASSERT_TRUE(wizard.Opened());
+    ASSERT_TRUE(GoTo(wizard, page));
+    // From the path field Tab goes to Browse.
+    ASSERT_TRUE(wizard.Press(VK_TAB));
+    ASSERT_EQ(wizard.Control(page, page == kSavePage ? kSaveBrowse : kApplyBrowse), wizard.Focus()) << FocusText(wizard);
+    ASSERT_TRUE(wizard.Press(VK_RETURN));
+    HWND dialog = win::WaitForFileDialog(wizard.pid());
+    ASSERT_TRUE(dialog != nullptr) << page << ": Enter on Browse opens the file dialog";
+    ASSERT_TRUE(win::CancelFileDialog(dialog));
+    ASSERT_TRUE(win::WaitGone(dialog));
+    EXPECT_EQ(page, wizard.ShownPage());
+    // The keys come back to the page.
+    EXPECT_TRUE(win::WaitUntil(
+        [&]() { return wizard.Focus() != wizard.frame() && UsableFocus(wizard, wizard.Focus()); }, 5000))
+        << page << ": " << FocusText(wizard);
+    ASSERT_TRUE(wizard.Press(VK_ESCAPE));
+    EXPECT_EQ(0u, wizard.WaitForEnd()) << page;
+  }
+}
+
 TEST_F(Keyboard, AFinishThatDidNothingGivesTheKeysBack) {
   // A save onto a folder's name fails; an apply of a file that is no
   // archive fails at the unpacking. Neither says anything.
