@@ -163,6 +163,63 @@ TEST_F(Keyboard, AFinishThatDidNothingGivesTheKeysBack) {
   EXPECT_EQ((std::vector<std::wstring>{L"damaged.qzpref", L"taken.qzpref"}), qztest::FolderNames(work_.path()));
 }
 
+TEST_F(Keyboard, AnsweredMessagesGiveTheKeysBack) {
+  const std::wstring missing = work_ / L"missing.qzpref";
+  const std::wstring noFolder = work_ / L"nowhere\\plain";
+  struct Case {
+    const char* what;
+    int page;
+    std::wstring path;
+    WORD key;  // with Alt
+    UINT message;
+  } cases[] = {{"save without a path", kSavePage, L"", 'F', 145},
+               {"apply of a missing archive", kApplyPage, missing, 'F', 142},
+               {"browse from a missing folder", kApplyPage, noFolder, 'R', 142}};
+  for (const Case& c : cases) {
+    Wizard wizard(install_);
+    ASSERT_TRUE(wizard.Opened());
+    ASSERT_TRUE(GoTo(wizard, c.page)) << c.what;
+    ASSERT_TRUE(wizard.SetPath(c.page, c.path));
+    ASSERT_TRUE(wizard.Press(c.key, true));
+    win::MessageBoxWindow box = wizard.WaitForMessageBox();
+    ASSERT_EQ(Text(c.message), box.text) << c.what;
+    ASSERT_TRUE(win::Answer(box, IDOK));
+    EXPECT_TRUE(win::WaitUntil(
+        [&]() { return wizard.Focus() != wizard.frame() && UsableFocus(wizard, wizard.Focus()); }, 5000))
+        << c.what << ": " << FocusText(wizard);
+    EXPECT_EQ(c.page, wizard.ShownPage()) << c.what;
+    for (bool alt : {false, true}) {
+      ASSERT_TRUE(wizard.Press('Z', alt));
+      ASSERT_TRUE(wizard.Responds(1000)) << c.what;
+    }
+    ASSERT_TRUE(wizard.Press(VK_ESCAPE));
+    EXPECT_EQ(0u, wizard.WaitForEnd()) << c.what;
+  }
+
+  // The running CAD application's question before the save page: No keeps
+  // the home page, Yes goes on; the keys follow.
+  CadApplication cad;
+  ASSERT_TRUE(cad.Start());
+  Wizard wizard(install_);
+  ASSERT_TRUE(wizard.Opened());
+  ASSERT_TRUE(wizard.Press('S', true));
+  for (int answer : {IDNO, IDYES}) {
+    ASSERT_TRUE(wizard.Press(VK_RETURN));
+    win::MessageBoxWindow box = wizard.WaitForMessageBox();
+    ASSERT_EQ(Text(133), box.text);
+    ASSERT_TRUE(win::Answer(box, answer));
+    const int page = answer == IDNO ? kHomePage : kSavePage;
+    ASSERT_TRUE(wizard.WaitForPage(page)) << answer;
+    EXPECT_TRUE(win::WaitUntil([&]() { return wizard.PageOf(wizard.Focus()) == page; }, 5000))
+        << answer << ": " << FocusText(wizard);
+    EXPECT_TRUE(UsableFocus(wizard, wizard.Focus())) << answer << ": " << FocusText(wizard);
+    ASSERT_TRUE(wizard.Press('Z', true));
+    ASSERT_TRUE(wizard.Responds(1000)) << answer;
+  }
+  ASSERT_TRUE(wizard.Press(VK_ESCAPE));
+  EXPECT_EQ(0u, wizard.WaitForEnd());
+}
+
 // ---- Access keys of the templates and texts ----
 
 // A dialog template's control: its class (by name or ordinal), style, id

@@ -155,11 +155,23 @@ bool Wizard::Press(WORD vk, bool alt) const {
   if (!PostMessageW(target, alt ? WM_SYSKEYDOWN : WM_KEYDOWN, vk, down) ||
       !PostMessageW(target, alt ? WM_SYSKEYUP : WM_KEYUP, vk, up))
     return false;
-  // The characters the keys make are queued behind what is posted now: a
-  // second round trip sees them handled. A key that closed the wizard was
-  // taken too.
+  // A round trip through the path field's text limit, as Settle makes it,
+  // that also ends when the keys closed the wizard. The characters the keys
+  // make are queued behind what is posted now: a second trip sees them.
   HWND edit = Control(kSavePage, kSavePath);
-  return (win::Settle(edit, 2000) && win::Settle(edit, 2000)) || !win::IsVisible(frame_);
+  auto limit = [&]() -> DWORD_PTR {
+    DWORD_PTR value = 0;
+    return SendMessageTimeoutW(edit, EM_GETLIMITTEXT, 0, 0, SMTO_ABORTIFHUNG, 2000, &value) ? value : 0;
+  };
+  auto closed = [&]() { return !win::IsVisible(frame_); };
+  const DWORD_PTR original = limit();
+  if (original < 2) return closed();
+  for (DWORD_PTR wanted : {original - 1, original, original - 1, original}) {
+    if (!PostMessageW(edit, EM_SETLIMITTEXT, wanted, 0)) return closed();
+    if (!win::WaitUntil([&]() { return closed() || limit() == wanted; }, 5000)) return false;
+    if (closed()) return true;
+  }
+  return true;
 }
 
 bool Wizard::Responds(DWORD timeoutMs) const {
