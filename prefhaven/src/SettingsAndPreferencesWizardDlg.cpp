@@ -276,6 +276,9 @@ void CSettingsAndPreferencesWizardDlg::EnableWizardControls(BOOL enable) {
   for (int id : {kNextId, kBackId, static_cast<int>(IDCANCEL), kHelpId}) {
     if (HWND button = GetDlgItem(id)) ::EnableWindow(button, enable);
   }
+  // Disabled, the button that had the focus dropped it: the frame takes it
+  // (or a control of the page that stays enabled keeps it). Enabled, it
+  // goes back to the control that had it.
   const HWND restore = m_focusToRestore;
   PlaceFocus(enable ? restore : nullptr);
   if (!enable) m_focusToRestore = restore;
