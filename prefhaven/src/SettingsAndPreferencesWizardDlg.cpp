@@ -96,8 +96,7 @@ bool CSettingsAndPreferencesWizardDlg::TakesFocus(HWND control) const {
 }
 
 HWND CSettingsAndPreferencesWizardDlg::FirstControlOfPage() const {
-  classlib::Dialog* page =
-      m_pageIndex >= 0 && m_pageIndex < kPageCount ? m_pages[m_pageIndex] : nullptr;
+  classlib::Dialog* page = m_pageIndex >= 0 && m_pageIndex < kPageCount ? m_pages[m_pageIndex] : nullptr;
   const HWND pageWindow = page ? page->GetSafeHwnd() : nullptr;
   if (!pageWindow) return nullptr;
   const HWND first = ::GetNextDlgTabItem(pageWindow, nullptr, FALSE);

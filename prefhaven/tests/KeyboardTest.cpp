@@ -56,7 +56,7 @@ TEST_F(Keyboard, KeysOnTheSaveAndApplyPagesNeverReachTheHiddenHomePage) {
     WORD vk;
     bool alt;
     const char* name;
-  } keys[] = {{'Z', false, "z"},     {'Z', true, "Alt+Z"}, {VK_TAB, false, "Tab"},
+  } keys[] = {{'Z', false, "z"},    {'Z', true, "Alt+Z"}, {VK_TAB, false, "Tab"},
               {'S', true, "Alt+S"}, {'K', true, "Alt+K"}, {'A', true, "Alt+A"}};
   for (int page : {kSavePage, kApplyPage}) {
     Wizard wizard(install_);
@@ -104,7 +104,8 @@ TEST_F(Keyboard, EnterOnAPagesFocusedButtonPressesIt) {
     ASSERT_TRUE(GoTo(wizard, page));
     // From the path field Tab goes to Browse.
     ASSERT_TRUE(wizard.Press(VK_TAB));
-    ASSERT_EQ(wizard.Control(page, page == kSavePage ? kSaveBrowse : kApplyBrowse), wizard.Focus()) << FocusText(wizard);
+    ASSERT_EQ(wizard.Control(page, page == kSavePage ? kSaveBrowse : kApplyBrowse), wizard.Focus())
+        << FocusText(wizard);
     ASSERT_TRUE(wizard.Press(VK_RETURN));
     HWND dialog = win::WaitForFileDialog(wizard.pid());
     ASSERT_TRUE(dialog != nullptr) << page << ": Enter on Browse opens the file dialog";
@@ -252,7 +253,8 @@ class TemplateReader {
     for (WORD i = 0; i < count; ++i) {
       TemplateItem item;
       WORD extra = 0;
-      if (!Align() || !Dword(&skip) || !Dword(&skip) || !Dword(&item.style) || !Skip(8) || !Dword(&item.id)) return false;
+      if (!Align() || !Dword(&skip) || !Dword(&skip) || !Dword(&item.style) || !Skip(8) || !Dword(&item.id))
+        return false;
       if (!NameOrOrdinal(&item.className) || !NameOrOrdinal(&item.text) || !Word(&extra) || !Skip(extra)) return false;
       items->push_back(item);
     }
