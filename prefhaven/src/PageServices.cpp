@@ -49,7 +49,18 @@ GUserText WizardText(UINT id) {
 }
 
 int ShowWizardMessage(UINT textId, UINT style) {
-  return MessageBoxW(nullptr, WizardText(textId), WizardText(kTitleText), style);
+  const HWND active = GetActiveWindow();
+  const int answer = MessageBoxW(nullptr, WizardText(textId), WizardText(kTitleText), style);
+  // When a box without owner closes, the window that was active before may
+  // still be disabled by it and is not activated again: no window would
+  // take the keys. It gets them back unless another program is in front.
+  if (active && IsWindow(active) && IsWindowVisible(active) && IsWindowEnabled(active) && GetActiveWindow() != active) {
+    DWORD frontProcess = 0;
+    const HWND front = GetForegroundWindow();
+    if (front) GetWindowThreadProcessId(front, &frontProcess);
+    if (!front || frontProcess == GetCurrentProcessId()) SetForegroundWindow(active);
+  }
+  return answer;
 }
 
 GUserText InitialPagePath() {

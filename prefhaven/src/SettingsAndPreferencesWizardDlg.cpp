@@ -50,7 +50,96 @@ BOOL CSettingsAndPreferencesWizardDlg::WindowProc(UINT message, WPARAM wParam, L
   // The notice is handled, then the message goes on to the default
   // processing like every other.
   if (message == HelpFailureMessage() && message != 0) ReportHelpFailure(*this);
+  // The focus is kept here, not by the dialog manager, whose saved focus
+  // may be a control of a page hidden since.
+  switch (message) {
+    case WM_ACTIVATE:
+      if (LOWORD(wParam) == WA_INACTIVE) {
+        const HWND focus = ::GetFocus();
+        if (TakesFocus(focus)) m_focusToRestore = focus;
+      } else if (!HIWORD(wParam)) {
+        PlaceFocus(m_focusToRestore);
+      }
+      *result = 0;
+      return TRUE;
+    case WM_SETFOCUS:
+      PlaceFocus(m_focusToRestore);
+      *result = 0;
+      return TRUE;
+    case WM_COMMAND: {
+      // Enter on a page's focused button reaches the frame, the dialog the
+      // keys are handled for: the command goes on to that page.
+      const HWND control = reinterpret_cast<HWND>(lParam);
+      const HWND page = control ? ::GetParent(control) : nullptr;
+      if (page && page != GetSafeHwnd() && TakesFocus(control)) {
+        ::SendMessageW(page, WM_COMMAND, wParam, lParam);
+        *result = 0;
+        return TRUE;
+      }
+      break;
+    }
+    default:
+      break;
+  }
   return Dialog::WindowProc(message, wParam, lParam, result);
+}
+
+bool CSettingsAndPreferencesWizardDlg::TakesFocus(HWND control) const {
+  const HWND frame = GetSafeHwnd();
+  if (!frame || !control || control == frame || !::IsChild(frame, control)) return false;
+  // Every window from the control up to the frame shows and takes input.
+  for (HWND window = control; window && window != frame; window = ::GetParent(window)) {
+    const LONG style = ::GetWindowLongW(window, GWL_STYLE);
+    if ((style & (WS_VISIBLE | WS_DISABLED)) != WS_VISIBLE) return false;
+  }
+  return true;
+}
+
+HWND CSettingsAndPreferencesWizardDlg::FirstControlOfPage() const {
+  classlib::Dialog* page = m_pageIndex >= 0 && m_pageIndex < kPageCount ? m_pages[m_pageIndex] : nullptr;
+  const HWND pageWindow = page ? page->GetSafeHwnd() : nullptr;
+  if (!pageWindow) return nullptr;
+  const HWND first = ::GetNextDlgTabItem(pageWindow, nullptr, FALSE);
+  if (!first || !(::SendMessageW(first, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON)) return first;
+  // A group of radio buttons is entered at its chosen one.
+  HWND radio = first;
+  do {
+    if (TakesFocus(radio) && ::SendMessageW(radio, BM_GETCHECK, 0, 0) == BST_CHECKED) return radio;
+    radio = ::GetNextDlgGroupItem(pageWindow, radio, FALSE);
+  } while (radio && radio != first);
+  return first;
+}
+
+void CSettingsAndPreferencesWizardDlg::PlaceFocus(HWND preferred) {
+  const HWND frame = GetSafeHwnd();
+  if (!frame) return;
+  if (::GetActiveWindow() != frame) {
+    // Taking the focus would activate the frame: it waits for the frame's
+    // activation.
+    if (TakesFocus(preferred)) m_focusToRestore = preferred;
+    return;
+  }
+  const HWND focus = ::GetFocus();
+  HWND target = nullptr;
+  if (TakesFocus(preferred)) {
+    target = preferred;
+  } else if (TakesFocus(focus)) {
+    target = focus;
+  } else if (m_controlsEnabled) {
+    for (HWND candidate : {FirstControlOfPage(), GetDlgItem(kNextId), ::GetNextDlgTabItem(frame, nullptr, FALSE)}) {
+      if (TakesFocus(candidate)) {
+        target = candidate;
+        break;
+      }
+    }
+  }
+  m_focusToRestore = nullptr;
+  if (!target) {
+    if (focus != frame) ::SetFocus(frame);
+  } else if (target != focus) {
+    // As Tab moves it: the edit's text selected, the default button kept.
+    ::SendMessageW(frame, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(target), TRUE);
+  }
 }
 
 BOOL CSettingsAndPreferencesWizardDlg::OnInitDialog() {
@@ -101,6 +190,7 @@ void CSettingsAndPreferencesWizardDlg::OnNext() {
         ShowPage(kHomePage, false);
         m_pageIndex = kSavePage;
         ShowPage(kSavePage, true);
+        FocusShownPage();
       } else if (home->m_applyChoice.IsChecked()) {
         SaveCurrentPageData();
         ShowPage(kHomePage, false);
@@ -108,6 +198,7 @@ void CSettingsAndPreferencesWizardDlg::OnNext() {
         ShowPage(kSavePage, false);
         m_pageIndex = kApplyPage;
         ShowPage(kApplyPage, true);
+        FocusShownPage();
       } else if (home->m_resetChoice.IsChecked() || home->m_resetKeepLanguage.IsChecked()) {
         if (IsQZRunning()) {
           ReportApplicationRunning();
@@ -145,7 +236,8 @@ void CSettingsAndPreferencesWizardDlg::OnBack() {
     m_pageIndex = kHomePage;
   }
   ShowPage(m_pageIndex, true);
-  SetFocus();
+  // The frame passes the focus on to the page's first control.
+  FocusShownPage();
   UpdateWizardButtons();
 }
 
@@ -166,6 +258,12 @@ void CSettingsAndPreferencesWizardDlg::UpdateWizardButtons() {
 }
 
 void CSettingsAndPreferencesWizardDlg::EnableWizardControls(BOOL enable) {
+  if (!enable) {
+    // The focus comes back there when the controls are enabled again.
+    const HWND focus = ::GetFocus();
+    if (TakesFocus(focus)) m_focusToRestore = focus;
+  }
+  m_controlsEnabled = enable != FALSE;
   if (m_pageIndex == kSavePage) {
     if (SaveSettings* save = m_savePage.get()) {
       for (classlib::Window* control : std::initializer_list<classlib::Window*>{
@@ -177,6 +275,12 @@ void CSettingsAndPreferencesWizardDlg::EnableWizardControls(BOOL enable) {
   for (int id : {kNextId, kBackId, static_cast<int>(IDCANCEL), kHelpId}) {
     if (HWND button = GetDlgItem(id)) ::EnableWindow(button, enable);
   }
+  // Disabled, the button that had the focus dropped it: the frame takes it
+  // (or a control of the page that stays enabled keeps it). Enabled, it
+  // goes back to the control that had it.
+  const HWND restore = m_focusToRestore;
+  PlaceFocus(enable ? restore : nullptr);
+  if (!enable) m_focusToRestore = restore;
 }
 
 BOOL CSettingsAndPreferencesWizardDlg::IsQZRunning() {

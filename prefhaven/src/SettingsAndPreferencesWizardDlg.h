@@ -85,6 +85,19 @@ class CSettingsAndPreferencesWizardDlg : public classlib::Dialog {
   void ShowPage(int index, bool show);
   void TakeOptions(const CSettingsAndPrefCmdLineInfo& info);
 
+  // The keyboard focus stays on the frame or on a visible, enabled control
+  // of it, never on one of a hidden page (the dialog manager's key search
+  // never ends from there). A control that may take the focus.
+  bool TakesFocus(HWND control) const;
+  // The first control of the page shown: the chosen one of a radio group.
+  HWND FirstControlOfPage() const;
+  // Gives the focus to `preferred` when it may take it, else keeps a usable
+  // focus, else the page's first control or a button of the frame; the
+  // frame itself when no control may have it (the controls are disabled).
+  void PlaceFocus(HWND preferred);
+  // After a page was shown: its first control.
+  void FocusShownPage() { PlaceFocus(FirstControlOfPage()); }
+
   classlib::Button m_nextButton;
   classlib::Button m_backButton;
   int m_pageIndex = kHomePage;
@@ -92,6 +105,10 @@ class CSettingsAndPreferencesWizardDlg : public classlib::Dialog {
   std::unique_ptr<SettingsAndPreferencesHome> m_homePage;
   std::unique_ptr<SaveSettings> m_savePage;
   std::unique_ptr<CopySettings> m_applyPage;
+  // Where the focus goes back to when the frame is activated or its
+  // controls are enabled again.
+  HWND m_focusToRestore = nullptr;
+  bool m_controlsEnabled = true;
 };
 
 // The registered window message of the online help's failure notice.

@@ -143,6 +143,57 @@ std::wstring Wizard::Path(int page) const {
 
 bool Wizard::Settle() const { return win::Settle(Control(kSavePage, kSavePath)); }
 
+bool Wizard::Press(WORD vk, bool alt) const {
+  // The keyboard's messages, posted where the keyboard would send them (so
+  // the test does not depend on which window of the desktop is in front).
+  HWND target = Focus();
+  if (!target) target = frame_;
+  const LPARAM scan = static_cast<LPARAM>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC)) << 16;
+  const LPARAM context = alt ? (1 << 29) : 0;
+  const LPARAM down = 1 | scan | context;
+  const LPARAM up = down | (1u << 30) | (1u << 31);
+  if (!PostMessageW(target, alt ? WM_SYSKEYDOWN : WM_KEYDOWN, vk, down) ||
+      !PostMessageW(target, alt ? WM_SYSKEYUP : WM_KEYUP, vk, up))
+    return false;
+  // A round trip through the path field's text limit, as Settle makes it,
+  // that also ends when the keys closed the wizard. The characters the keys
+  // make are queued behind what is posted now: a second trip sees them.
+  HWND edit = Control(kSavePage, kSavePath);
+  auto limit = [&]() -> DWORD_PTR {
+    DWORD_PTR value = 0;
+    return SendMessageTimeoutW(edit, EM_GETLIMITTEXT, 0, 0, SMTO_ABORTIFHUNG, 2000, &value) ? value : 0;
+  };
+  auto closed = [&]() { return !win::IsVisible(frame_); };
+  const DWORD_PTR original = limit();
+  if (original < 2) return closed();
+  for (DWORD_PTR wanted : {original - 1, original, original - 1, original}) {
+    if (!PostMessageW(edit, EM_SETLIMITTEXT, wanted, 0)) return closed();
+    if (!win::WaitUntil([&]() { return closed() || limit() == wanted; }, 5000)) return false;
+    if (closed()) return true;
+  }
+  return true;
+}
+
+bool Wizard::Responds(DWORD timeoutMs) const {
+  DWORD_PTR answer = 0;
+  return frame_ && SendMessageTimeoutW(frame_, WM_NULL, 0, 0, SMTO_NORMAL, timeoutMs, &answer) != 0;
+}
+
+HWND Wizard::Focus() const {
+  GUITHREADINFO info = {};
+  info.cbSize = sizeof(info);
+  const DWORD thread = GetWindowThreadProcessId(frame_, nullptr);
+  return thread && GetGUIThreadInfo(thread, &info) ? info.hwndFocus : nullptr;
+}
+
+int Wizard::PageOf(HWND window) const {
+  for (int page = kHomePage; page <= kApplyPage; ++page) {
+    HWND dialog = Page(page);
+    if (dialog && (window == dialog || IsChild(dialog, window))) return page;
+  }
+  return kNoPage;
+}
+
 qztest::win::MessageBoxWindow Wizard::WaitForMessageBox(DWORD timeoutMs) const {
   return win::WaitForMessageBox(program_->pid(), timeoutMs);
 }

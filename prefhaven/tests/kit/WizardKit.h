@@ -125,6 +125,19 @@ class Wizard {
   // Waits until the program has handled everything posted to it before.
   bool Settle() const;
 
+  // A key typed (`vk`, with Alt held when alt) into the window of the
+  // wizard that has the keyboard focus (the frame when none has it), as the
+  // keyboard's messages; true once the wizard has taken them (or closed),
+  // false when it did not answer.
+  bool Press(WORD vk, bool alt = false) const;
+  // Whether the wizard answers a message within the time.
+  bool Responds(DWORD timeoutMs = 1000) const;
+  // The window of the wizard's thread that has the keyboard focus, or null.
+  HWND Focus() const;
+  // The page that holds window (kNoPage for the frame's own controls and
+  // for windows outside the pages).
+  int PageOf(HWND window) const;
+
   qztest::win::MessageBoxWindow WaitForMessageBox(DWORD timeoutMs = 10000) const;
   // Waits for the program's end; its exit code, or 0xFFFFFFFF.
   DWORD WaitForEnd(DWORD timeoutMs = 15000);
