@@ -64,6 +64,12 @@ const std::pair<const char*, const char*> kConfigControlOnly[] = {
     {"SUPPLIED_PART_RELATIONSHIP", "PRODUCT_DEFINITION_RELATIONSHIP"},
 };
 
+// Types of the automotive design schema's drafts that neither schema
+// holds, with the type of both that holds the same attributes.
+const std::pair<const char*, const char*> kDraftOnly[] = {
+    {"PRODUCT_TYPE", "PRODUCT_RELATED_PRODUCT_CATEGORY"},
+};
+
 const char kProtocolDefinition[] = "APPLICATION_PROTOCOL_DEFINITION";
 
 bool BeyondConfigControl(std::string_view type) {
@@ -74,9 +80,13 @@ bool BeyondConfigControl(std::string_view type) {
   return false;
 }
 
-const char* AutomotiveTypeOf(std::string_view type) {
-  for (const auto& row : kConfigControlOnly)
+// The type written in place of `type` under the schema, or null.
+const char* RenamedType(std::string_view type, bool automotive) {
+  for (const auto& row : kDraftOnly)
     if (type == row.first) return row.second;
+  if (automotive)
+    for (const auto& row : kConfigControlOnly)
+      if (type == row.first) return row.second;
   return nullptr;
 }
 
@@ -150,17 +160,17 @@ std::vector<std::string_view> Parameters(std::string_view list) {
   return out;
 }
 
-// The instance of one line made to agree with the schema: first-edition
-// types renamed (under the automotive design schema), an application
+// The instance of one line made to agree with the schema: draft types
+// renamed, first-edition types too under the automotive design schema, an application
 // protocol definition naming the schema. false when the line is not one
 // instance as written (it is then left as it is).
-bool RelabelLine(std::string_view line, const Schema& schema, bool rename, std::string& out) {
+bool RelabelLine(std::string_view line, const Schema& schema, std::string& out) {
   Split split;
   if (!SplitInstance(line, split)) return false;
   std::vector<std::pair<std::string, std::string>> records;
   for (const auto& r : split.records) {
     std::string type(r.first), params(r.second);
-    const char* renamed = rename ? AutomotiveTypeOf(type) : nullptr;
+    const char* renamed = RenamedType(type, &schema == &kAutomotive);
     if (renamed) type = renamed;
     if (type == kProtocolDefinition && !split.complex) {
       std::vector<std::string_view> p = Parameters(r.second);
@@ -198,12 +208,13 @@ const Schema& LabelSchema(std::string& instances, bool ap214) {
     size_t end = instances.find('\n', at);
     end = end == std::string::npos ? instances.size() : end + 1;
     std::string_view line = std::string_view(instances).substr(at, end - at);
-    bool rename = &schema == &kAutomotive &&
-                  AnyRecordType(line, [](std::string_view t) { return AutomotiveTypeOf(t) != nullptr; });
+    const bool automotive = &schema == &kAutomotive;
+    bool rename =
+        AnyRecordType(line, [automotive](std::string_view t) { return RenamedType(t, automotive) != nullptr; });
     bool protocol = AnyRecordType(line, [](std::string_view t) { return t == kProtocolDefinition; });
     if (rename || protocol) {
       std::string relabelled;
-      if (RelabelLine(line, schema, rename, relabelled)) {
+      if (RelabelLine(line, schema, relabelled)) {
         out.append(instances, copied, at - copied);
         out += relabelled;
         copied = end;

@@ -205,6 +205,8 @@ TEST(P21Schema, TheSchemaHoldsTheTypesAndTheProtocolDefinitionNamesIt) {
       "#5=APPLICATION_CONTEXT('');\n"
       "#6=APPLICATION_PROTOCOL_DEFINITION('three',$,#5);\n";
   const std::string styled = "#7=STYLED_ITEM('',(),#2);\n";
+  const std::string draft = "#1=PRODUCT('p','p','',());\n#2=PRODUCT_TYPE('part',$,(#1));\n";
+  const std::string category = "#1=PRODUCT('p','p','',());\n#2=PRODUCT_RELATED_PRODUCT_CATEGORY('part',$,(#1));\n";
   struct Case {
     const char* what;
     std::string in;
@@ -221,6 +223,8 @@ TEST(P21Schema, TheSchemaHoldsTheTypesAndTheProtocolDefinitionNamesIt) {
       {"with a styled item", firstEdition + styled, false, "AUTOMOTIVE_DESIGN { 1 0 10303 214 1 1 1 1 }",
        automotive + styled},
       {"nothing to label", "", false, "CONFIG_CONTROL_DESIGN", ""},
+      {"a draft's type under the first edition", draft, false, "CONFIG_CONTROL_DESIGN", category},
+      {"a draft's type under AP214", draft, true, "AUTOMOTIVE_DESIGN { 1 0 10303 214 1 1 1 1 }", category},
   };
   for (const Case& c : cases) {
     std::string text = c.in;
