@@ -1,5 +1,6 @@
 #include "OptionRows.h"
 
+#include <cstring>
 #include <cwchar>
 #include <cwctype>
 
@@ -71,6 +72,21 @@ bool SameAsciiName(const wchar_t* name, const wchar_t* wanted) {
     if (a != b) return false;
     if (!a) return true;
   }
+}
+
+// Whether the disk file at path holds a NUL byte; false for a path that does
+// not open as a disk file (the profile reader meets it as missing).
+bool DiskFileHoldsNul(const wchar_t* path) {
+  HANDLE file = qzio::OpenDiskFile(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                   OPEN_EXISTING);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  static char chunk[65536];  // conversions run one at a time on the server's thread
+  bool found = false;
+  DWORD got = 0;
+  while (!found && ReadFile(file, chunk, sizeof chunk, &got, nullptr) && got > 0)
+    found = memchr(chunk, 0, got) != nullptr;
+  CloseHandle(file);
+  return found;
 }
 
 void SendWithWord(ULONG kind, unsigned int message, const wchar_t* word) {
@@ -153,6 +169,14 @@ bool OptionFile::MayHold(const wchar_t* section) {
   return false;
 }
 
+bool OptionFile::HoldsNul() {
+  if (!m_nulAsked) {
+    m_nulAsked = true;
+    m_holdsNul = m_path && *m_path && DiskFileHoldsNul(m_path);
+  }
+  return m_holdsNul;
+}
+
 const OptionFile::Section& OptionFile::Read(const wchar_t* section) {
   for (const Section& s : m_sections)
     if (s.name == section) return s;
@@ -181,6 +205,10 @@ wchar_t* OptionFile::CopySection(const wchar_t* section) {
 void OptionFile::GetString(const wchar_t* section, const wchar_t* key, const wchar_t* defaultText, wchar_t* buffer,
                            DWORD size) {
   if (!buffer || size == 0) return;
+  if (m_path && HoldsNul()) {
+    QZGetPrivateProfileString(section, key, defaultText, buffer, size, m_path);
+    return;
+  }
   const Section* s = section && key && m_path && *m_path ? &Read(section) : nullptr;
   const wchar_t* value = nullptr;
   const wchar_t* valueEnd = nullptr;

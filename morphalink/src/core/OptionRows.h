@@ -182,10 +182,15 @@ class OptionFile {
   // False when the file has no section of that name: the list of its
   // sections, read once, saves reading each section it lacks.
   bool MayHold(const wchar_t* section);
+  // Whether the file holds a NUL byte (asked once): the platform's section
+  // copy ends a line at it, while its reading of a key keeps what follows
+  // it, so such a file is read key by key.
+  bool HoldsNul();
 
   const wchar_t* m_path;
   std::vector<Section> m_sections;
   bool m_namesRead = false, m_namesKnown = false;
+  bool m_nulAsked = false, m_holdsNul = false;
   std::vector<wchar_t> m_names;
 };
 
