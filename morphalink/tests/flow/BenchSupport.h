@@ -32,6 +32,11 @@ class Silent : public IUnknown {
   STDMETHODIMP_(ULONG) Release() override { return 1; }
 };
 
+// Rounds of a run unless told: at 9, one run's median share of a 1 MiB file
+// strayed past the 10% that longer runs kept well inside; at this many the
+// medians of runs agree within about 2%.
+constexpr int kDefaultRounds = 31;
+
 struct Phase {
   const char* name;
   std::function<void()> run;
