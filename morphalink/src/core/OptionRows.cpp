@@ -80,11 +80,14 @@ bool DiskFileHoldsNul(const wchar_t* path) {
   HANDLE file = qzio::OpenDiskFile(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                    OPEN_EXISTING);
   if (file == INVALID_HANDLE_VALUE) return false;
-  static char chunk[65536];  // conversions run one at a time on the server's thread
+  char chunk[16384];
   bool found = false;
   DWORD got = 0;
-  while (!found && ReadFile(file, chunk, sizeof chunk, &got, nullptr) && got > 0)
+  // A disk file's read comes back short only at its end.
+  while (!found && ReadFile(file, chunk, sizeof chunk, &got, nullptr) && got > 0) {
     found = memchr(chunk, 0, got) != nullptr;
+    if (got < sizeof chunk) break;
+  }
   CloseHandle(file);
   return found;
 }

@@ -97,6 +97,7 @@ TEST_F(OptionFileReading, AnswersAsTheProfileReaderKeyByKey) {
       {"[S\0]\nKey=On\n"s, {L"S", L"Key", L"d", 260}},
       {"\0[S]\nKey=On\n"s, {L"S", L"Key", L"d", 260}},
       {"[S]\nKey=\"On\0\"\n"s, {L"S", L"Key", L"d", 260}},
+      {big + "Tail=On  \0\n"s, {L"Big", L"Tail", L"d", 260}},  // far into the file
       // UTF-16 with its byte-order mark: NUL bytes in every character.
       {"\xFF\xFE[\0S\0]\0\n\0K\0e\0y\0=\0O\0n\0\n\0"s, {L"S", L"Key", L"d", 260}},
   };
