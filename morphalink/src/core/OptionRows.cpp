@@ -74,22 +74,33 @@ bool SameAsciiName(const wchar_t* name, const wchar_t* wanted) {
   }
 }
 
-// Whether the disk file at path holds a NUL byte; false for a path that does
-// not open as a disk file (the profile reader meets it as missing).
-bool DiskFileHoldsNul(const wchar_t* path) {
-  HANDLE file = qzio::OpenDiskFile(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                   OPEN_EXISTING);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  char chunk[16384];
-  bool found = false;
-  DWORD got = 0;
-  // A disk file's read comes back short only at its end.
-  while (!found && ReadFile(file, chunk, sizeof chunk, &got, nullptr) && got > 0) {
-    found = memchr(chunk, 0, got) != nullptr;
-    if (got < sizeof chunk) break;
+// What one open of the option file tells: whether it names something other
+// than a disk file or folder (a device or a pipe), and whether a disk file
+// holds a NUL byte. A path that does not open is not judged: the profile
+// reader meets it as it would.
+struct FileProbe {
+  bool deviceOrPipe = false;
+  bool holdsNul = false;
+};
+FileProbe ProbeFile(const wchar_t* path) {
+  FileProbe probe;
+  if (!path || !*path) return probe;
+  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return probe;
+  if (GetFileType(file) != FILE_TYPE_DISK) {
+    probe.deviceOrPipe = true;  // never read: a read may wait for good
+  } else {
+    char chunk[16384];
+    DWORD got = 0;
+    // A folder gives no bytes; a disk file's read comes back short only at its end.
+    while (!probe.holdsNul && ReadFile(file, chunk, sizeof chunk, &got, nullptr) && got > 0) {
+      probe.holdsNul = memchr(chunk, 0, got) != nullptr;
+      if (got < sizeof chunk) break;
+    }
   }
   CloseHandle(file);
-  return found;
+  return probe;
 }
 
 void SendWithWord(ULONG kind, unsigned int message, const wchar_t* word) {
@@ -172,12 +183,10 @@ bool OptionFile::MayHold(const wchar_t* section) {
   return false;
 }
 
-bool OptionFile::HoldsNul() {
-  if (!m_nulAsked) {
-    m_nulAsked = true;
-    m_holdsNul = m_path && *m_path && DiskFileHoldsNul(m_path);
-  }
-  return m_holdsNul;
+OptionFile::OptionFile(const wchar_t* path) : m_path(path) {
+  FileProbe probe = ProbeFile(path);
+  if (probe.deviceOrPipe) m_path = nullptr;
+  m_holdsNul = probe.holdsNul;
 }
 
 const OptionFile::Section& OptionFile::Read(const wchar_t* section) {
@@ -208,7 +217,7 @@ wchar_t* OptionFile::CopySection(const wchar_t* section) {
 void OptionFile::GetString(const wchar_t* section, const wchar_t* key, const wchar_t* defaultText, wchar_t* buffer,
                            DWORD size) {
   if (!buffer || size == 0) return;
-  if (m_path && HoldsNul()) {
+  if (m_path && m_holdsNul) {
     QZGetPrivateProfileString(section, key, defaultText, buffer, size, m_path);
     return;
   }
