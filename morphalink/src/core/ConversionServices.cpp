@@ -59,6 +59,12 @@ bool NameTheSameFile(const wchar_t* first, const wchar_t* second) {
          a.nFileIndexLow == b.nFileIndexLow;
 }
 
+bool ProfileReaderTakesPath(const wchar_t* path) {
+  if (!path || !*path) return true;
+  DWORD needed = GetFullPathNameW(path, 0, nullptr, nullptr);  // terminator included
+  return needed == 0 || needed <= MAX_PATH;
+}
+
 HRESULT CopyBstrArgument(BSTR bstr, GUserText& text) {
   if (!bstr) return E_INVALIDARG;
   text = static_cast<const wchar_t*>(bstr);

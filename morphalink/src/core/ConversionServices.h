@@ -18,6 +18,11 @@ HRESULT CopyBstrArgument(BSTR bstr, GUserText& text);
 // identity, its volume and file index. False when either cannot be opened.
 bool NameTheSameFile(const wchar_t* first, const wchar_t* second);
 
+// False when the path's full form is longer than the platform's profile
+// reader takes (259 characters): it reads such a file as missing. A path
+// whose full form cannot be made is not judged.
+bool ProfileReaderTakesPath(const wchar_t* path);
+
 // Converts a zero-terminated ANSI code page text into wide (kWideTextSize
 // characters): the whole text is converted, then cut to fit. False for a
 // null input, which leaves wide untouched.

@@ -1,5 +1,6 @@
 #include "OptionRows.h"
 
+#include <cstring>
 #include <cwchar>
 #include <cwctype>
 
@@ -71,6 +72,35 @@ bool SameAsciiName(const wchar_t* name, const wchar_t* wanted) {
     if (a != b) return false;
     if (!a) return true;
   }
+}
+
+// What one open of the option file tells: whether it names something other
+// than a disk file or folder (a device or a pipe), and whether a disk file
+// holds a NUL byte. A path that does not open is not judged: the profile
+// reader meets it as it would.
+struct FileProbe {
+  bool deviceOrPipe = false;
+  bool holdsNul = false;
+};
+FileProbe ProbeFile(const wchar_t* path) {
+  FileProbe probe;
+  if (!path || !*path) return probe;
+  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return probe;
+  if (GetFileType(file) != FILE_TYPE_DISK) {
+    probe.deviceOrPipe = true;  // never read: a read may wait for good
+  } else {
+    char chunk[16384];
+    DWORD got = 0;
+    // A folder gives no bytes; a disk file's read comes back short only at its end.
+    while (!probe.holdsNul && ReadFile(file, chunk, sizeof chunk, &got, nullptr) && got > 0) {
+      probe.holdsNul = memchr(chunk, 0, got) != nullptr;
+      if (got < sizeof chunk) break;
+    }
+  }
+  CloseHandle(file);
+  return probe;
 }
 
 void SendWithWord(ULONG kind, unsigned int message, const wchar_t* word) {
@@ -153,6 +183,12 @@ bool OptionFile::MayHold(const wchar_t* section) {
   return false;
 }
 
+OptionFile::OptionFile(const wchar_t* path) : m_path(path) {
+  FileProbe probe = ProbeFile(path);
+  if (probe.deviceOrPipe) m_path = nullptr;
+  m_holdsNul = probe.holdsNul;
+}
+
 const OptionFile::Section& OptionFile::Read(const wchar_t* section) {
   for (const Section& s : m_sections)
     if (s.name == section) return s;
@@ -181,6 +217,10 @@ wchar_t* OptionFile::CopySection(const wchar_t* section) {
 void OptionFile::GetString(const wchar_t* section, const wchar_t* key, const wchar_t* defaultText, wchar_t* buffer,
                            DWORD size) {
   if (!buffer || size == 0) return;
+  if (m_path && m_holdsNul) {
+    QZGetPrivateProfileString(section, key, defaultText, buffer, size, m_path);
+    return;
+  }
   const Section* s = section && key && m_path && *m_path ? &Read(section) : nullptr;
   const wchar_t* value = nullptr;
   const wchar_t* valueEnd = nullptr;

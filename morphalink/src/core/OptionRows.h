@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "DiskFile.h"
 #include "OptionLookup.h"
 
 // What a row's field holds and how the reader fills it.
@@ -158,8 +157,8 @@ struct RowView {
 class OptionFile {
  public:
   // A null path reads as a missing file: every key gives its default and
-  // every section none.
-  explicit OptionFile(const wchar_t* path) : m_path(path) {}
+  // every section none; so does a path that names a device or a pipe.
+  explicit OptionFile(const wchar_t* path);
   OptionFile(const OptionFile&) = delete;
   OptionFile& operator=(const OptionFile&) = delete;
 
@@ -186,6 +185,10 @@ class OptionFile {
   const wchar_t* m_path;
   std::vector<Section> m_sections;
   bool m_namesRead = false, m_namesKnown = false;
+  // The file holds a NUL byte: the platform's section copy ends a line at
+  // it, while its reading of a key keeps what follows it, so such a file is
+  // read key by key.
+  bool m_holdsNul = false;
   std::vector<wchar_t> m_names;
 };
 
@@ -225,7 +228,7 @@ void FillOptionDefaults(const OptionTable<Record, Target>& table, Record& record
 // An option file that names a device or a pipe reads as a missing one.
 template <class Record, class Target>
 void ReadOptionFile(const OptionTable<Record, Target>& table, const wchar_t* optionFile, Record& record) {
-  optionrows::OptionFile file(qzio::NamesDeviceOrPipe(optionFile) ? nullptr : optionFile);
+  optionrows::OptionFile file(optionFile);
   bool constructionsOn = false;
   for (int pass = 0; pass < 2; ++pass) {
     for (int i = 0; i < table.count; ++i) {

@@ -24,10 +24,12 @@ struct ResultRow {
   unsigned int message;
   bool fails;
 };
+// The result that says something was left out.
+constexpr int kResultLeftOut = 1;
 const ResultRow kResultRows[] = {
     {0, 0, false},
     {0x1010001, 0, false},
-    {1, kMsgResultWarning1, false},
+    {kResultLeftOut, kMsgResultWarning1, false},
     {0x1000011, kMsgResultWarning11, false},
     {0x1000012, kMsgResultWarning12, false},
     {2, kMsgResultFailed2, true},
@@ -114,14 +116,16 @@ struct Conversion {
 };
 
 // Starts a conversion: E_INVALIDARG when the foreign and the intermediate
-// path name one file (the conversion would write over its own source),
-// E_FAIL where the bulk status callback (when statusCallback) cannot be set;
+// path name one file (the conversion would write over its own source) or
+// when the option file's path is too long to be read (its options would all
+// silently be the defaults), E_FAIL where the bulk status callback (when statusCallback) cannot be set;
 // S_OK otherwise.
 HRESULT BeginConversion(const FlowProfile& profile, bool import, bool statusCallback, IUnknown* pTransUnk,
                         long bIsBulk, BSTR config, BSTR foreign, BSTR intermediate, BSTR log, Conversion& c) {
   c.session = profile.newSession();
   if (FAILED(CopyArguments(import, config, foreign, intermediate, log, c.paths))) return E_INVALIDARG;
   if (NameTheSameFile(c.paths.foreignFile, c.paths.intermediateFile)) return E_INVALIDARG;
+  if (!ProfileReaderTakesPath(c.paths.optionFile)) return E_INVALIDARG;
   c.sink.emplace(pTransUnk);
   c.result = profile.resultIsSinkQuery ? c.sink->QueryResult() : S_OK;
   SetRuntimeLocaleFromThread();
@@ -234,6 +238,8 @@ HRESULT ExportSteps(const FlowProfile& profile, Conversion& c, IUnknown* pTransU
       }
     }
   }
+  const bool writesChosen = !c.bulk && chosen;
+  const bool leavesPartsOut = writesChosen && c.parts.count > 1;
   c.session->BeforeExportDump();
   DumpOptionsIfEnabled(*c.session, profile.dumpPath);
 
@@ -245,7 +251,7 @@ HRESULT ExportSteps(const FlowProfile& profile, Conversion& c, IUnknown* pTransU
     SendNumbered(profile.infoKind, kMsgBeforeWrite);
     if (c.bulk && profile.exportProgressAt == FlowProfile::kProgressBeforeWrite)
       SendBulkProgress(profile.exportProgress);
-    if (!c.bulk && chosen)
+    if (writesChosen)
       code = c.session->Write(1, &chosen, file);
     else
       code = c.session->Write(c.parts.count, c.parts.tags, file);
@@ -258,6 +264,9 @@ HRESULT ExportSteps(const FlowProfile& profile, Conversion& c, IUnknown* pTransU
     SendClientMessage(profile.infoKind, line);
   }
   if (MapResult(profile, code, c.bulk, profile.exportError)) return E_FAIL;
+  // The chosen part alone leaves the other received parts out: a warning,
+  // as a result of 1 gives, unless the write already gave that one.
+  if (leavesPartsOut && code != kResultLeftOut) SendNumbered(profile.errorKind, kMsgResultWarning1);
   return c.result;
 }
 

@@ -9,6 +9,7 @@
 #include "testkit.h"
 
 using optionrows::OptionFile;
+using namespace std::string_literals;
 
 namespace {
 
@@ -82,9 +83,29 @@ TEST_F(OptionFileReading, AnswersAsTheProfileReaderKeyByKey) {
       {"", {L"S", L"Key", L"empty file", 260}},
       {big, {L"Big", L"Last", L"d", 260}},
       {big, {L"Big", L"Filler Key 7", L"d", 260}},
+      // NUL bytes: in a name, in a value, after blanks, on a line of its own.
+      {"[S]\nKey=On  \0\n"s, {L"S", L"Key", L"d", 260}},
+      {"[S]\nKey  \0=On\n"s, {L"S", L"Key", L"d", 260}},
+      {"[S]\nKe\0y=On\n"s, {L"S", L"Key", L"d", 260}},
+      {"[S]\nKe\0y=On\n"s, {L"S", L"Ke", L"d", 260}},
+      {"[S]\n\0Key=On\n"s, {L"S", L"Key", L"d", 260}},
+      {"[S]\n  \0  Key=On\n"s, {L"S", L"Key", L"d", 260}},
+      {"[S]\nKey=O\0n\n"s, {L"S", L"Key", L"d", 260}},
+      {"[S]\nKey=\0On\n"s, {L"S", L"Key", L"d", 260}},
+      {"[S]\nKey=  \0  On\n"s, {L"S", L"Key", L"d", 260}},
+      {"[S]\nKey=On\n\0\nOther=x\n"s, {L"S", L"Other", L"d", 260}},
+      {"[S\0]\nKey=On\n"s, {L"S", L"Key", L"d", 260}},
+      {"\0[S]\nKey=On\n"s, {L"S", L"Key", L"d", 260}},
+      {"[S]\nKey=\"On\0\"\n"s, {L"S", L"Key", L"d", 260}},
+      {big + "Tail=On  \0\n"s, {L"Big", L"Tail", L"d", 260}},  // far into the file
+      // UTF-16 with its byte-order mark: NUL bytes in every character.
+      {"\xFF\xFE[\0S\0]\0\n\0K\0e\0y\0=\0O\0n\0\n\0"s, {L"S", L"Key", L"d", 260}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.file.substr(0, 60) + " / " + qztest::ToUtf8(c.lookup.key) + " / " + std::to_string(c.lookup.size));
+    std::string shown = c.file.substr(0, 60);
+    for (char& ch : shown)
+      if (ch == '\0') ch = '@';
+    SCOPED_TRACE(shown + " / " + qztest::ToUtf8(c.lookup.key) + " / " + std::to_string(c.lookup.size));
     ASSERT_TRUE(qztest::WriteFileBytes(path_, c.file));
     std::wstring expected = ByKey(path_, c.lookup);
     OptionFile file(path_.c_str());

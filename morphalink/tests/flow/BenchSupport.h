@@ -32,6 +32,13 @@ class Silent : public IUnknown {
   STDMETHODIMP_(ULONG) Release() override { return 1; }
 };
 
+// Rounds of a run unless told: at 9, one run's median share of a 1 MiB file
+// strayed past the 10% that runs of 11 and 41 rounds kept inside. A machine
+// loaded by other work moves the medians more than rounds can steady them
+// (the flow's many small platform calls wait longest): judge a share on a
+// quiet machine.
+constexpr int kDefaultRounds = 31;
+
 struct Phase {
   const char* name;
   std::function<void()> run;

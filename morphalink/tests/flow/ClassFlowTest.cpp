@@ -182,6 +182,8 @@ TEST_F(ClassFlow, IgesExportWritesTheSolidAloneUnlessBulk) {
     ASSERT_GT(write, 0);
     EXPECT_EQ(c.bulk != 0, Find(sink, 0, L"Converting to IGES file.") == write + 1);
     EXPECT_EQ(Text(37), sink.messages.at(write + 1 + c.bulk).text);
+    // The solid alone leaves the other parts out: a warning.
+    EXPECT_EQ(c.bulk ? std::vector<std::wstring>{L"Converting to IGES file."} : std::vector<std::wstring>{Text(128)}, TextsOf(sink, 0));
   }
   // The file reads back with the export's header.
   std::wstring again = dir_ / L"again.xmt";

@@ -276,7 +276,10 @@ TEST_F(StepFlow, ExportWritesTheChosenPartUnlessBulk) {
                                                                        L"\\$&") +
                                                     L"00 : 00 : 0[0-9]")))
       << qztest::ToUtf8(elapsed);
-  EXPECT_EQ(size_t(before) + 3, sink.messages.size());
+  // The sheet and the other solid are left out: a warning.
+  ASSERT_EQ(size_t(before) + 4, sink.messages.size());
+  EXPECT_EQ(kError, sink.messages[before + 3].nID);
+  EXPECT_EQ(Text(128), sink.messages[before + 3].text);
   std::vector<std::string> calls = TranslatorCalls();
   ASSERT_GE(calls.size(), 3u);
   EXPECT_EQ("KQSTEP_SetAuthorName(\"O'Neil \\ Sons\")", calls[calls.size() - 8]);

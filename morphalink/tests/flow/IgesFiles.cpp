@@ -137,13 +137,64 @@ void AddGroup(std::vector<IgesEntity>& entities, int first) {
   entities.push_back({116, {"1.0", "2.0", "3.0", "0"}});                  // a point
 }
 
+// A flat patch of the unit square moved along x by dx.
+std::vector<std::string> PatchAt(double dx) {
+  std::vector<std::string> patch = Patch();
+  for (size_t at : {21, 24, 27, 30}) patch[at] = std::to_string(std::stod(patch[at]) + dx);
+  return patch;
+}
+
+// A solid whose one face lies on a patch of the unit square moved along x
+// by dx, bounded by an outer loop of the square's four sides (a vertex list,
+// an edge list and four lines): eleven entities, the first with the
+// directory number first.
+void AddTrimmedSolid(std::vector<IgesEntity>& entities, int first, double dx) {
+  const std::string dependent = "00010000";
+  auto at = [first](int offset) { return std::to_string(first + offset); };
+  auto x = [dx](double v) { return std::to_string(v + dx); };
+  entities.push_back({186, {at(2), "1", "0"}});                       // the solid and its shell
+  entities.push_back({514, {"1", at(4), "1"}, dependent, 1});         // the shell's face
+  entities.push_back({510, {at(6), "1", "1", at(8)}, dependent, 1});  // surface, its outer loop
+  entities.push_back({128, PatchAt(dx), dependent});
+  std::vector<std::string> loop = {"4"}, edges = {"4"};
+  for (int i = 0; i < 4; ++i) {
+    loop.insert(loop.end(), {"0", at(10), std::to_string(i + 1), "1", "0"});
+    edges.insert(edges.end(), {at(14 + 2 * i), at(12), std::to_string(i + 1), at(12), std::to_string((i + 1) % 4 + 1)});
+  }
+  entities.push_back({508, loop, dependent, 1});
+  entities.push_back({504, edges, dependent, 1});
+  const double corners[5][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}};
+  std::vector<std::string> vertices = {"4"};
+  for (int i = 0; i < 4; ++i) vertices.insert(vertices.end(), {x(corners[i][0]), std::to_string(corners[i][1]), "0.0"});
+  entities.push_back({502, vertices, dependent, 1});
+  for (int i = 0; i < 4; ++i)
+    entities.push_back({110, {x(corners[i][0]), std::to_string(corners[i][1]), "0.0", x(corners[i + 1][0]),
+                              std::to_string(corners[i + 1][1]), "0.0"},
+                        dependent});
+}
+
+// The group of fourteen whose first entity has the directory number first:
+// the trimmed solid, a free surface, a curve and a point.
+void AddTrimmedGroup(std::vector<IgesEntity>& entities, int first) {
+  AddTrimmedSolid(entities, first, 0.0);
+  entities.push_back({128, Patch()});                                     // a free surface
+  entities.push_back({110, {"0.0", "0.0", "0.0", "5.0", "0.0", "0.0"}});  // a free curve
+  entities.push_back({116, {"1.0", "2.0", "3.0", "0"}});                  // a point
+}
+
 }  // namespace
 
 std::string IgesModelOfSize(int entities) {
   std::vector<IgesEntity> all;
-  all.reserve(size_t(entities) + 7);
-  while (int(all.size()) < entities) AddGroup(all, int(2 * all.size() + 1));
+  all.reserve(size_t(entities) + 14);
+  while (int(all.size()) < entities) AddTrimmedGroup(all, int(2 * all.size() + 1));
   return ComposeIges({"Many entities."}, IgesGlobal("Ann", "Works", "Source CAD"), all);
+}
+
+std::string IgesSolidsFile(int solids) {
+  std::vector<IgesEntity> all;
+  for (int k = 0; k < solids; ++k) AddTrimmedSolid(all, int(2 * all.size() + 1), 2.0 * k);
+  return ComposeIges({"Solids side by side."}, IgesGlobal("Ann", "Works", "Source CAD"), all);
 }
 
 std::string IgesModelFile(const std::string& author, const std::string& organization, const std::string& system) {

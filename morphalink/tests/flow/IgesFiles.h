@@ -31,10 +31,14 @@ std::string ComposeIges(const std::vector<std::string>& start, const std::vector
 std::string IgesModelFile(const std::string& author = "Ann", const std::string& organization = "Works",
                           const std::string& system = "Source CAD");
 
-// About `entities` entities in groups of the model's first seven (a solid
-// with its shell, face and surface, a free surface, a curve, a point), each
-// group's pointers its own.
+// About `entities` entities in groups of fourteen (a solid with its shell,
+// its face on a surface bounded by an outer loop of four edges, a free
+// surface, a curve, a point), each group's pointers its own.
 std::string IgesModelOfSize(int entities);
+
+// `solids` solids side by side at the root, none referring to another, each
+// with one face bounded by its outer loop.
+std::string IgesSolidsFile(int solids);
 
 // A component-library part as other systems write it, in inches (unit
 // flag 1, "INCH"): a trimmed surface, a line (its start point 1.25, 2.5,

@@ -1,11 +1,11 @@
-// Benchmark of an IGES import. For the smallest model (one group of seven
+// Benchmark of an IGES import. For the smallest model (one group of fourteen
 // entities) and for files from 1 MiB up, sizes doubling, each round times
 // in turn: the translator stand-in's read alone, the read with the kernel's
 // transmit, the whole conversion in this process and the conversion through
 // the server (for a client without IJTransMessage, as in this process, and
 // for one that takes the messages). The shares are ratios of the times of
 // one round, shown as min/median of the rounds.
-// Usage: morphalink_iges_import_bench [largest MiB=4] [rounds=9]
+// Usage: morphalink_iges_import_bench [largest MiB=4] [rounds=31]
 #include <windows.h>
 
 #include <cstdio>
@@ -20,7 +20,7 @@
 
 int wmain(int argc, wchar_t** argv) {
   int largestMiB = argc > 1 ? _wtoi(argv[1]) : 4;
-  int rounds = argc > 2 ? _wtoi(argv[2]) : 9;
+  int rounds = argc > 2 ? _wtoi(argv[2]) : morphalink_test::kDefaultRounds;
   if (largestMiB < 1) largestMiB = 1;
   if (rounds < 1) rounds = 1;
   // The numbered texts are loaded as the server loads them.
@@ -47,7 +47,7 @@ int wmain(int argc, wchar_t** argv) {
   // Entities per MiB, from a model of 7,000.
   int oneMiB = int(7000.0 * 1048576.0 / double(flowtest::IgesModelOfSize(7000).size())) + 1;
   morphalink_test::PrintImportHead("IGES import", "entities", rounds, 5 * rounds);
-  row(7, 5 * rounds, true);
+  row(14, 5 * rounds, true);
   for (int entities = oneMiB; entities <= oneMiB * largestMiB; entities *= 2) row(entities, rounds, false);
   if (iges3d) iges3d->Release();
   CoUninitialize();

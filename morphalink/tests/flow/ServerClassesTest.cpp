@@ -159,6 +159,7 @@ TEST_F(ServerClasses, IgesExportWritesAFileItsReaderAndItsImportTake) {
     EXPECT_EQ("Bea", r.global[20]);
     EXPECT_EQ("Shop", r.global[21]);
     EXPECT_EQ(Format(92, Text(221)), sink.messages().at(Find(sink, 2, Text(58)) + 1).text);
+    EXPECT_EQ(c.bulk ? std::vector<std::wstring>{L"Converting to IGES file."} : std::vector<std::wstring>{Text(128)}, TextsOf(sink, 0));
   }
   // Importing the export's file reports its header.
   RecordingSink reading;

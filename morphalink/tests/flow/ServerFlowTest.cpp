@@ -2,6 +2,8 @@
 // server in its own, STEP files and option files made here.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <regex>
 #include <string>
@@ -9,6 +11,7 @@
 
 #include "StepSamples.h"
 #include "GUserText.h"
+#include "IgesFiles.h"
 #include "StepFiles.h"
 #include "StepShapes.h"
 #include "ServerClient.h"
@@ -134,13 +137,16 @@ TEST_F(ServerFlow, StepImportRoad) {
   // The parts went to the intermediate file.
   EXPECT_TRUE(qztest::FileExists(intermediate_));
 
-  // ... and come back out of it as a STEP file.
+  // ... and come back out of it as a STEP file: the first solid alone, the
+  // other parts left out with a warning.
   RecordingSink exporting;
   ASSERT_EQ(S_OK, Export(&exporting));
   EXPECT_EQ(std::vector<std::string>{"shape 2"}, ShapesOf(out_));
   int before = Find(exporting, kInfo, Text(36), Find(exporting, kInfo, Text(108)));
   ASSERT_GT(before, 0);
-  ASSERT_EQ(size_t(before) + 3, exporting.messages().size());
+  ASSERT_EQ(size_t(before) + 4, exporting.messages().size());
+  EXPECT_EQ(kError, exporting.messages()[before + 3].nID);
+  EXPECT_EQ(Text(128), exporting.messages()[before + 3].text);
   EXPECT_EQ(Text(37), exporting.messages()[before + 1].text);
   std::wstring elapsed = exporting.messages()[before + 2].text;
   std::wstring head = Text(184);
@@ -151,6 +157,121 @@ TEST_F(ServerFlow, StepImportRoad) {
   RecordingSink bulk;
   ASSERT_EQ(S_OK, Export(&bulk, 1));
   EXPECT_EQ((std::vector<std::string>{"shape 1", "shape 2", "shape 3"}), ShapesOf(out_));
+  EXPECT_TRUE(TextsOf(bulk, kError).empty());
+}
+
+// A path of exactly `length` characters in full form ending in name, its
+// folders made.
+static std::wstring PathOfLength(const std::wstring& folder, size_t length, const std::wstring& name) {
+  wchar_t full[1024];
+  DWORD n = GetFullPathNameW(folder.c_str(), 1024, full, nullptr);
+  std::wstring path(full, n);
+  // Folders of 100 characters, then one that makes up the rest (at least 1).
+  for (size_t room; path.size() + 1 + name.size() < length;) {
+    room = length - path.size() - 1 - name.size();  // a folder and its separator
+    path += L"\\" + std::wstring(room > 201 ? 100 : room - 1, L'f');
+    CreateDirectoryW(path.c_str(), nullptr);
+  }
+  return path + L"\\" + name;
+}
+
+TEST_F(ServerFlow, AnOptionFileAtAPathTooLongForTheProfileReaderIsRefused) {
+  const std::string options = "[Import Options]\nImport Author=Long Path\n";
+  for (size_t length : {259u, 260u, 283u}) {
+    SCOPED_TRACE(length);
+    std::wstring path = PathOfLength(dir_.path(), length, L"o.ini");
+    ASSERT_EQ(length, path.size());
+    ASSERT_TRUE(qztest::WriteFileBytes(path, options));
+    // The platform reads the file up to 259 characters, and past them takes
+    // every key as missing.
+    wchar_t value[64] = {};
+    GetPrivateProfileStringW(L"Import Options", L"Import Author", L"missing", value, 64, path.c_str());
+    EXPECT_EQ(length <= 259 ? L"Long Path" : L"missing", std::wstring(value));
+    DeleteFileW(intermediate_.c_str());
+    RecordingSink sink;
+    ConversionArgs a = Args(&sink);
+    a.config = path.c_str();
+    if (length <= 259) {
+      EXPECT_EQ(S_OK, morphalink_test::EarlyImport(step_, IID_IStep3D, a));
+      EXPECT_TRUE(qztest::FileExists(intermediate_));
+    } else {
+      EXPECT_EQ(E_INVALIDARG, morphalink_test::EarlyImport(step_, IID_IStep3D, a));
+      EXPECT_TRUE(sink.messages().empty());
+      EXPECT_FALSE(qztest::FileExists(intermediate_));
+    }
+  }
+  // A long foreign path converts; a long intermediate path cannot be handed
+  // to the kernel, which says so.
+  std::wstring model = PathOfLength(dir_.path(), 283, L"m.stp"), kernelFile = PathOfLength(dir_.path(), 284, L"k.xmt");
+  ASSERT_TRUE(qztest::WriteFileBytes(model, flowtest::MakeStepFile("S")));
+  RecordingSink longForeign, longIntermediate, longSource;
+  ConversionArgs a = Args(&longForeign);
+  a.foreign = model.c_str();
+  EXPECT_EQ(S_OK, morphalink_test::EarlyImport(step_, IID_IStep3D, a));
+  EXPECT_TRUE(TextsOf(longForeign, kError).empty());
+  a = Args(&longIntermediate);
+  a.intermediate = kernelFile.c_str();
+  EXPECT_EQ(E_FAIL, morphalink_test::EarlyImport(step_, IID_IStep3D, a));
+  EXPECT_EQ(std::vector<std::wstring>{L"Frustrum (FFOPWR) returned FR_open_fail"}, TextsOf(longIntermediate, 0));
+  a = Args(&longSource);
+  a.intermediate = kernelFile.c_str();
+  a.foreign = out_.c_str();
+  EXPECT_EQ(E_FAIL, morphalink_test::EarlyExport(step_, IID_IStep3D, a));
+  EXPECT_EQ(std::vector<std::wstring>{L"Can not open input file"}, TextsOf(longSource, 0));
+}
+
+TEST_F(ServerFlow, AnExportOfTheChosenSolidSaysItLeftTheOthersOut) {
+  IUnknown* iges = nullptr;
+  ASSERT_EQ(S_OK, morphalink_test::CreateServerObject(CLSID_Iges3D, IID_IUnknown, reinterpret_cast<void**>(&iges)));
+  // Solids written: the STEP file's shapes, the IGES file's solid entities.
+  auto stepSolids = [](const std::wstring& path) { return ShapesOf(path).size(); };
+  auto igesSolids = [](const std::wstring& path) {
+    std::string bytes;
+    if (!qztest::ReadFileBytes(path, &bytes)) return size_t(0);
+    flowtest::IgesRecords r = flowtest::ReadIgesRecords(bytes);
+    return size_t(std::count(r.types.begin(), r.types.end(), 186));
+  };
+  struct Class {
+    IUnknown* object;
+    const IID* iid;
+    unsigned long errorKind;
+    const wchar_t* extension;
+    std::function<std::string(int)> file;
+    std::function<size_t(const std::wstring&)> solids;
+  } step = {step_, &IID_IStep3D, kError, L".stp", [](int n) { return flowtest::MakeStepFile(std::string(size_t(n), 'S')); },
+            stepSolids},
+    igs = {iges, &IID_IIges3D, 0, L".igs", flowtest::IgesSolidsFile, igesSolids};
+  struct Case {
+    const Class* c;
+    int solids;
+    long bulk;
+    size_t written;
+    bool warned;
+  } cases[] = {
+      {&step, 2, 0, 1, true}, {&step, 2, 1, 2, false}, {&step, 1, 0, 1, false},
+      {&igs, 2, 0, 1, true},  {&igs, 2, 1, 2, false},  {&igs, 1, 0, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(qztest::ToUtf8(c.c->extension) + " " + std::to_string(c.solids) + " solids, bulk " +
+                 std::to_string(c.bulk));
+    std::wstring model = dir_ / (std::wstring(L"solids") + c.c->extension),
+                 out = dir_ / (std::wstring(L"solids-out") + c.c->extension);
+    ASSERT_TRUE(qztest::WriteFileBytes(model, c.c->file(c.solids)));
+    DeleteFileW(out.c_str());
+    RecordingSink importing, exporting;
+    ConversionArgs a = Args(&importing);
+    a.foreign = model.c_str();
+    ASSERT_EQ(S_OK, morphalink_test::EarlyImport(c.c->object, *c.c->iid, a));
+    ASSERT_TRUE(TextsOf(importing, c.c->errorKind).empty());
+    a = Args(&exporting, c.bulk);
+    a.foreign = out.c_str();
+    EXPECT_EQ(S_OK, morphalink_test::EarlyExport(c.c->object, *c.c->iid, a));
+    std::vector<std::wstring> errors = TextsOf(exporting, c.c->errorKind);  // an IGES bulk export's progress too
+    EXPECT_EQ(c.warned ? 1 : 0, std::count(errors.begin(), errors.end(), Text(128)));
+    EXPECT_EQ(0, std::count(errors.begin(), errors.end(), Text(129)) + std::count(errors.begin(), errors.end(), Text(130)));
+    EXPECT_EQ(c.written, c.c->solids(out));
+  }
+  iges->Release();
 }
 
 TEST_F(ServerFlow, BulkImportProgress) {

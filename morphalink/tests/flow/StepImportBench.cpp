@@ -7,9 +7,9 @@
 // the rounds; the flow's fixed cost is what the conversion in this process
 // takes beyond the read and transmit of the one-shape file.
 // Then rows of files whose shapes share one shell, sizes doubling: import and
-// bulk export through the server with the files' sizes and the server's peak
-// memory, so that growth with the input can be read.
-// Usage: morphalink_step_import_bench [largest MiB=4] [rounds=9] [largest shared row=8000]
+// bulk export through a server started for the row, with the files' sizes
+// and that server's peak memory, so that growth with the input can be read.
+// Usage: morphalink_step_import_bench [largest MiB=4] [rounds=31] [largest shared row=8000]
 #include <windows.h>
 #include <psapi.h>
 
@@ -43,22 +43,39 @@ double FileKiB(const std::wstring& path) {
   return double((ULONGLONG(data.nFileSizeHigh) << 32) | data.nFileSizeLow) / 1024.0;
 }
 
-// Rows of shared-geometry files, smallest first (the server's peak only grows).
-void SharedRows(IUnknown* step3d, const qztest::ScratchDir& dir, int largest) {
-  int pid = 0;
-  IDispatch* dispatch = nullptr;
-  if (SUCCEEDED(step3d->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch)))) {
-    morphalink_test::LateGetPID(dispatch, &pid);
-    dispatch->Release();
-  }
-  std::printf("\nshapes sharing one shell (as many points as shapes), through the server\n");
+// Waits until the process ends (at most timeoutMs); false when it does not.
+bool WaitForEnd(DWORD pid, DWORD timeoutMs) {
+  HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, pid);
+  if (!process) return true;  // already gone
+  bool ended = WaitForSingleObject(process, timeoutMs) == WAIT_OBJECT_0;
+  CloseHandle(process);
+  return ended;
+}
+
+// Rows of shared-geometry files, each converted by a server of its own (the
+// last object released, the server ends before the next row starts one), so
+// that a row's peak is that row's alone.
+void SharedRows(const qztest::ScratchDir& dir, int largest) {
+  std::printf("\nshapes sharing one shell (as many points as shapes), through a fresh server per row\n");
   std::printf("%7s %10s %10s %13s %10s %12s %14s\n", "shapes", "file KiB", "import ms", "intermediate", "export ms",
               "output KiB", "server peak MiB");
   std::wstring options = dir / L"options.ini", step = dir / L"shared.stp", intermediate = dir / L"shared.xmt",
                out = dir / L"shared-out.stp";
-  std::printf("%7s %10s %10s %13s %10s %12s %14.1f\n", "-", "-", "-", "-", "-", "-", PeakMiB(DWORD(pid)));
   for (int shapes = 250; shapes <= largest; shapes *= 2) {
     qztest::WriteFileBytes(step, flowtest::MakeSharedStepFile(shapes, shapes));
+    IUnknown* step3d = nullptr;
+    HRESULT created = morphalink_test::CreateServerObject(CLSID_Step3D, IID_IUnknown, reinterpret_cast<void**>(&step3d));
+    if (FAILED(created)) {
+      std::printf("Step3D could not be created (0x%08lX)\n", (unsigned long)created);
+      return;
+    }
+    int pid = 0;
+    IDispatch* dispatch = nullptr;
+    if (SUCCEEDED(step3d->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch)))) {
+      morphalink_test::LateGetPID(dispatch, &pid);
+      dispatch->Release();
+    }
+    double start = PeakMiB(DWORD(pid));
     morphalink_test::RecordingSink sink;
     morphalink_test::ConversionArgs args;
     args.pTransUnk = &sink;
@@ -78,18 +95,22 @@ void SharedRows(IUnknown* step3d, const qztest::ScratchDir& dir, int largest) {
                 exportMs, FileKiB(out), PeakMiB(DWORD(pid)));
     if (FAILED(imported) || FAILED(exported))
       std::printf("  (import 0x%08lX, export 0x%08lX)", (unsigned long)imported, (unsigned long)exported);
-    std::printf("\n");
+    std::printf("  (at start %.1f)\n", start);
+    step3d->Release();
     DeleteFileW(intermediate.c_str());
     DeleteFileW(out.c_str());
+    if (pid && !WaitForEnd(DWORD(pid), 60000)) {
+      std::printf("the server did not end: later rows would share it\n");
+      return;
+    }
   }
 }
-
 
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
   int largestMiB = argc > 1 ? _wtoi(argv[1]) : 4;
-  int rounds = argc > 2 ? _wtoi(argv[2]) : 9;
+  int rounds = argc > 2 ? _wtoi(argv[2]) : morphalink_test::kDefaultRounds;
   int largestShared = argc > 3 ? _wtoi(argv[3]) : 8000;
   if (largestMiB < 1) largestMiB = 1;
   if (rounds < 1) rounds = 1;
@@ -121,8 +142,17 @@ int wmain(int argc, wchar_t** argv) {
   for (int shapes = oneMiB; shapes <= oneMiB * largestMiB; shapes *= 2) row(shapes, rounds, false);
 
   if (step3d) {
-    SharedRows(step3d, dir, largestShared);
+    // The import rows' server ends before the shared rows start their own.
+    int pid = 0;
+    IDispatch* dispatch = nullptr;
+    if (SUCCEEDED(step3d->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch)))) {
+      morphalink_test::LateGetPID(dispatch, &pid);
+      dispatch->Release();
+    }
     step3d->Release();
+    if (pid && !WaitForEnd(DWORD(pid), 60000))
+      std::printf("the server did not end: the shared rows' peaks are not their own\n");
+    SharedRows(dir, largestShared);
   }
   CoUninitialize();
   return 0;
