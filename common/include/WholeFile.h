@@ -27,6 +27,14 @@ FileWrite WriteWholeFile(const wchar_t* path, const void* data, size_t size);
 // A new empty file under a unique name in path's folder, open for writing;
 // *own gets its path. INVALID_HANDLE_VALUE when none can be made.
 HANDLE CreateFileBeside(const wchar_t* path, std::wstring* own);
+// Whether text is "~qz<pid>-<n>" (hexadecimal numbers), the tag that
+// CreateFileBeside's names carry; *pid gets the process that made it.
+bool IsOwnTag(const std::wstring& text, DWORD* pid);
+// Whether name (without a folder) is one that CreateFileBeside gives.
+bool IsFileBesideName(const std::wstring& name, DWORD* pid);
+// Whether the process pid no longer runs; one that cannot be told about
+// counts as running.
+bool HasProcessEnded(DWORD pid);
 // Moves our own file (made by CreateFileBeside and written) onto path,
 // replacing what stands there, a link included. When it cannot, our file
 // is deleted; false, with the move's last error.

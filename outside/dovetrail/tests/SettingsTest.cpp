@@ -264,6 +264,8 @@ TEST(DovetrailSettings, UnzipRefusesArchivesThatWouldWriteOutsideOrAreDamaged) {
       {"absolute", dovetrail::WriteZip({{"QZSettings.txt", manifest}, {"/evil.txt", "evil"}})},
       {"backslashes", dovetrail::WriteZip({{"QZSettings.txt", manifest}, {"..\\evil.txt", "evil"}})},
       {"not settings", dovetrail::WriteZip({{"other.txt", "x"}})},
+      {"a manifest that does not read", dovetrail::WriteZip({{"QZSettings.txt", "QZSETTINGS 2\n"}})},
+      {"the manifest in a folder beside another", dovetrail::WriteZip({{"Top/QZSettings.txt", manifest}, {"x", ""}})},
       {"truncated", good.substr(0, good.size() - 5)},
       {"cut in half", good.substr(0, good.size() / 2)},
       {"empty", std::string()},
