@@ -24,6 +24,11 @@ enum class FileWrite { Ok, CannotCreate, WriteFailed, DiskFull };
 // and a write that fails removes only our own file. A path that names a
 // device or a pipe is refused (CannotCreate, last error kNotADiskFile).
 FileWrite WriteWholeFile(const wchar_t* path, const void* data, size_t size);
+// Creates path as a new file holding the bytes, for a folder of the caller's
+// own making: what stands at path already (a link included) is never opened
+// or replaced: CannotCreate, with the platform's last error (80 or 183). A
+// write that fails removes the file it made.
+FileWrite WriteNewFile(const wchar_t* path, const void* data, size_t size);
 // A new empty file under a unique name in path's folder, open for writing;
 // *own gets its path. INVALID_HANDLE_VALUE when none can be made.
 HANDLE CreateFileBeside(const wchar_t* path, std::wstring* own);

@@ -142,6 +142,19 @@ bool MoveIntoPlace(const std::wstring& own, const wchar_t* path) {
   return false;
 }
 
+FileWrite WriteNewFile(const wchar_t* path, const void* data, size_t size) {
+  HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return FileWrite::CannotCreate;
+  FileWrite result = GetFileType(file) == FILE_TYPE_DISK ? WriteAll(file, data, size) : FileWrite::CannotCreate;
+  if (!CloseHandle(file) && result == FileWrite::Ok) result = FileWrite::WriteFailed;
+  if (result != FileWrite::Ok) {
+    DWORD error = GetLastError();
+    DeleteFileW(path);  // the file this call made, never a link
+    SetLastError(error);
+  }
+  return result;
+}
+
 FileWrite WriteWholeFile(const wchar_t* path, const void* data, size_t size) {
   if (NamesDeviceOrPipe(path)) {
     SetLastError(kNotADiskFile);

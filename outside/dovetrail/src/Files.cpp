@@ -20,7 +20,7 @@ bool Walk(FileOps& fs, const std::wstring& folder, const std::wstring& relative,
           size_t depth, size_t maxDepth, bool* whole) {
   if (depth > maxDepth) return false;
   std::vector<FolderItem> items;
-  if (!fs.List(folder, &items)) return false;
+  if (!fs.ListToRead(folder, &items)) return false;
   for (const FolderItem& item : items) {
     std::wstring path = folder + L"\\" + item.name;
     const bool isFolder = item.kind == PathKind::kFolder || item.kind == PathKind::kFolderLink;
@@ -97,7 +97,8 @@ bool IsLeftoverName(const std::wstring& name, bool folder, DWORD* pid) {
 bool FolderMaker::Make(const std::wstring& relative) {
   FileOps& fs = SystemFileOps();
   if (!baseReady_) {
-    if (fs.Query(base_) == PathKind::kMissing) SHCreateDirectoryExW(nullptr, base_.c_str(), nullptr);
+    if (fs.Query(base_) == PathKind::kMissing && SHCreateDirectoryExW(nullptr, base_.c_str(), nullptr) == ERROR_SUCCESS)
+      baseMade_ = true;
     if (fs.Query(base_) != PathKind::kFolder) return false;
     baseReady_ = true;
   }
@@ -112,14 +113,29 @@ bool FolderMaker::Make(const std::wstring& relative) {
     const std::wstring name = relative.substr(0, ends[part]), path = base_ + L"\\" + name;
     const PathKind kind = fs.Query(path);
     if (kind == PathKind::kMissing) {
-      if (!CreateDirectoryW(path.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) return false;
+      const bool made = CreateDirectoryW(path.c_str(), nullptr) != 0;
+      if (!made && GetLastError() != ERROR_ALREADY_EXISTS) return false;
       if (fs.Query(path) != PathKind::kFolder) return false;
+      if (made) made_.insert(name);
     } else if (kind != PathKind::kFolder) {
       return false;
     }
     known_.insert(name);
   }
   return true;
+}
+
+bool FolderMaker::Write(const std::wstring& relative, const std::string& bytes) {
+  const size_t slash = relative.rfind(L'\\');
+  const std::wstring parent = slash == std::wstring::npos ? std::wstring() : relative.substr(0, slash);
+  if (!Make(parent)) return false;
+  const std::wstring path = base_ + L"\\" + relative;
+  if (parent.empty() ? baseMade_ : made_.count(parent) != 0) {
+    if (qzio::WriteNewFile(path.c_str(), bytes.data(), bytes.size()) == qzio::FileWrite::Ok) return true;
+    const DWORD error = GetLastError();
+    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return false;
+  }
+  return WriteWholeFile(path, bytes);
 }
 
 }  // namespace dovetrail

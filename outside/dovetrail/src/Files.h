@@ -55,16 +55,24 @@ bool IsLeftoverName(const std::wstring& name, bool folder, DWORD* pid);
 // costs no walk down its path again.
 class FolderMaker {
  public:
-  explicit FolderMaker(const std::wstring& base) : base_(base) {}
+  // baseIsNew: base is a folder the caller has just made.
+  explicit FolderMaker(const std::wstring& base, bool baseIsNew = false) : base_(base), baseMade_(baseIsNew) {}
   // Creates base\relative's folders one by one (base too, when missing);
   // false when a part exists as a file or as a link (nothing is written
   // through a link).
   bool Make(const std::wstring& relative);
+  // Writes the file base\relative, its folders made first. In a folder this
+  // maker made, where nothing of anyone else's can stand, it is created under
+  // its name at once; elsewhere (and where its name is taken after all) it is
+  // written as WriteWholeFile writes.
+  bool Write(const std::wstring& relative, const std::string& bytes);
 
  private:
   std::wstring base_;
   bool baseReady_ = false;
+  bool baseMade_;
   std::unordered_set<std::wstring> known_;  // relative paths that are folders
+  std::unordered_set<std::wstring> made_;   // those that this maker created
 };
 
 }  // namespace dovetrail

@@ -86,12 +86,9 @@ bool ApplyGroup(const SettingsGroup& group, const std::wstring& folder, const st
   if (group.folder && !files.empty()) {
     std::wstring target = appData + L"\\" + group.folder;
     FolderMaker folders(target);
-    for (const FileData& file : files) {
-      size_t slash = file.relative.rfind(L'\\');
-      std::wstring parent = slash == std::wstring::npos ? std::wstring() : file.relative.substr(0, slash);
-      // A link or hard link at the file's place is replaced, not written through.
-      if (!folders.Make(parent) || !WriteWholeFile(target + L"\\" + file.relative, file.bytes)) ok = false;
-    }
+    // A link or hard link at a file's place is replaced, not written through.
+    for (const FileData& file : files)
+      if (!folders.Write(file.relative, file.bytes)) ok = false;
   }
   return ok;
 }
@@ -196,14 +193,12 @@ int UnpackSettings(const std::wstring& given, std::wstring* folderOut) {
   const std::wstring staging = StagingFolderOf(folder);
   if (!CreateDirectoryW(staging.c_str(), nullptr)) return 3;
   bool ok = true;
-  FolderMaker folders(staging);
+  FolderMaker folders(staging, true);
   for (const auto& target : targets) {
     std::wstring name = target.first;
     bool isFolder = !name.empty() && name.back() == L'\\';
     while (!name.empty() && name.back() == L'\\') name.pop_back();
-    size_t slash = name.rfind(L'\\');
-    std::wstring parent = isFolder ? name : (slash == std::wstring::npos ? std::wstring() : name.substr(0, slash));
-    if (!folders.Make(parent) || (!isFolder && !WriteWholeFile(staging + L"\\" + name, target.second->data))) {
+    if (isFolder ? !folders.Make(name) : !folders.Write(name, target.second->data)) {
       ok = false;
       break;
     }
