@@ -122,7 +122,8 @@ TEST(TextReaders, TheRegistryTextMeansTheSameWhateverTheEditor) {
   }
   // What stays refused.
   for (const char* bad : {"QZREG 1\r\nK\t\r\nV\t4\r\tx\t01000000\r\n", "QZREG 1\nK\t\nV\n",
-                          "QZREG 1\nK\t\nV\t\tx\t01\n", "QZREG 1\nK\t\nV\t4\tx\t01 00\n", "QZREG 1\nK\t\nV\t4\tx\t01\t\t00\n",
+                          "QZREG 1\nK\t\nV\t\tx\t01\n", "QZREG 1\nK\t\nV\t4\tx\t01 00\n",
+                          "QZREG 1\nK\t\nV\t4\tx\t01\t\t00\n",
                           "\xEF\xBB\xBF QZREG 1\n", "QZREG 1\nK\ta\tb\n"}) {
     std::vector<RegistryKeyData> read(1);
     EXPECT_FALSE(ParseRegistryText(bad, &read)) << bad;
