@@ -28,6 +28,7 @@ const char kManifestName[] = "QZSettings.txt";
 const char kRegistryName[] = "registry.txt";
 const char kFilesFolder[] = "files";
 const size_t kMaxArchiveBytes = 256u << 20;
+const size_t kMaxManifestBytes = 1u << 16;
 
 // Archive paths may come from a command line: relative ones are taken from
 // the current folder.
@@ -184,7 +185,7 @@ int UnpackSettings(const std::wstring& given, std::wstring* folderOut) {
     targets.emplace_back(name, &entry);
   }
   std::vector<std::string> groups;
-  if (!manifest || !ParseManifest(manifest->data, &groups)) return 2;
+  if (!manifest || manifest->data.size() > kMaxManifestBytes || !ParseManifest(manifest->data, &groups)) return 2;
 
   // Unpacked into a new folder of its own, which takes the place of the
   // extraction folder only when everything is written; an existing
@@ -233,7 +234,7 @@ int ApplySettings(const std::wstring& given, const bool wanted[4], int* flags) {
     if (wanted[group.option - 1]) asked |= group.errorFlag;
   std::string manifest;
   std::vector<std::string> present;
-  if (!IsFullPathBelowRoot(folder) || !ReadWholeFile(folder + L"\\QZSettings.txt", 1 << 16, &manifest) ||
+  if (!IsFullPathBelowRoot(folder) || !ReadWholeFile(folder + L"\\QZSettings.txt", kMaxManifestBytes, &manifest) ||
       !ParseManifest(manifest, &present)) {
     *flags = asked;
     return 1;
