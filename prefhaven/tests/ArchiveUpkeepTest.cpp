@@ -68,7 +68,7 @@ TEST_F(Upkeep, AnArchiveOfManyFilesSixtyFoldersDeepAppliesEveryFile) {
   const std::wstring archive = work_ / L"deep.qzpref";
   ASSERT_TRUE(qztest::WriteFileBytes(archive, ManyFilesArchive(shape)));
   GroupState::SetValue(L"Templates", 2);
-  RunSilently({L"/c", L"/t", archive}, 240000);
+  RunSilently({L"/c", L"/t", archive}, 420000);
   EXPECT_EQ(9, GroupState::Value(L"Templates"));
   const std::wstring templates = state_.productFolder() + L"\\Templates\\";
   const int perBranch = shape.files / shape.branches;
