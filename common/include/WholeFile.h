@@ -24,9 +24,22 @@ enum class FileWrite { Ok, CannotCreate, WriteFailed, DiskFull };
 // and a write that fails removes only our own file. A path that names a
 // device or a pipe is refused (CannotCreate, last error kNotADiskFile).
 FileWrite WriteWholeFile(const wchar_t* path, const void* data, size_t size);
+// Creates path as a new file holding the bytes, for a folder of the caller's
+// own making: what stands at path already (a link included) is never opened
+// or replaced: CannotCreate, with the platform's last error (80 or 183). A
+// write that fails removes the file it made.
+FileWrite WriteNewFile(const wchar_t* path, const void* data, size_t size);
 // A new empty file under a unique name in path's folder, open for writing;
 // *own gets its path. INVALID_HANDLE_VALUE when none can be made.
 HANDLE CreateFileBeside(const wchar_t* path, std::wstring* own);
+// Whether text is "~qz<pid>-<n>" (hexadecimal numbers), the tag that
+// CreateFileBeside's names carry; *pid gets the process that made it.
+bool IsOwnTag(const std::wstring& text, DWORD* pid);
+// Whether name (without a folder) is one that CreateFileBeside gives.
+bool IsFileBesideName(const std::wstring& name, DWORD* pid);
+// Whether the process pid no longer runs; one that cannot be told about
+// counts as running.
+bool HasProcessEnded(DWORD pid);
 // Moves our own file (made by CreateFileBeside and written) onto path,
 // replacing what stands there, a link included. When it cannot, our file
 // is deleted; false, with the move's last error.

@@ -120,3 +120,73 @@ TEST(DiskFile, TheWriterReplacesALinkOrAHardLinkAndNeverWritesThroughIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DiskFile, TheWritersOwnNamesTellTheProcessThatMadeThem) {
+  const struct Case {
+    const wchar_t* name;
+    bool own;
+    DWORD pid;
+  } cases[] = {
+      {L"~qz1a2b-0.tmp", true, 0x1a2b}, {L"~qzFFFFFFFF-ff.tmp", true, 0xFFFFFFFF}, {L"~qz10-0", false, 0},
+      {L"~qz-1.tmp", false, 0},        {L"~qz10-.tmp", false, 0},                {L"~qz1g-0.tmp", false, 0},
+      {L"~qz100000000-0.tmp", false, 0}, {L"x~qz10-0.tmp", false, 0},            {L"~QZ10-0.tmp", false, 0},
+      {L"~qz10-0.tmp.tmp", false, 0},  {L"notes.tmp", false, 0},
+  };
+  for (const Case& c : cases) {
+    DWORD pid = 0;
+    EXPECT_EQ(c.own, qzio::IsFileBesideName(c.name, &pid)) << qztest::ToUtf8(c.name);
+    if (c.own) {
+      EXPECT_EQ(c.pid, pid) << qztest::ToUtf8(c.name);
+    }
+  }
+  // The name a write uses while it runs is one of them, of this process.
+  qztest::ScratchDir dir(L"beside");
+  std::wstring own;
+  HANDLE file = qzio::CreateFileBeside((dir / L"target.txt").c_str(), &own);
+  ASSERT_NE(INVALID_HANDLE_VALUE, file);
+  CloseHandle(file);
+  DWORD pid = 0;
+  EXPECT_TRUE(qzio::IsFileBesideName(own.substr(own.rfind(L'\\') + 1), &pid));
+  EXPECT_EQ(GetCurrentProcessId(), pid);
+  DeleteFileW(own.c_str());
+}
+
+TEST(DiskFile, AProcessHasEndedOnlyWhenItNoLongerRuns) {
+  EXPECT_FALSE(qzio::HasProcessEnded(GetCurrentProcessId()));
+  STARTUPINFOW si = {};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi;
+  wchar_t cmd[] = L"cmd.exe /c exit";
+  ASSERT_TRUE(CreateProcessW(nullptr, cmd, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+  ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(pi.hProcess, 30000));
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  EXPECT_TRUE(qzio::HasProcessEnded(pi.dwProcessId));
+  EXPECT_TRUE(qzio::HasProcessEnded(0xFFFFFFF0));
+}
+
+TEST(DiskFile, ANewFileIsNeverWrittenWhereSomethingStands) {
+  qztest::ScratchDir dir(L"newfile");
+  const std::wstring path = dir / L"new.txt";
+  ASSERT_EQ(qzio::FileWrite::Ok, qzio::WriteNewFile(path.c_str(), "first", 5));
+  std::string bytes;
+  ASSERT_TRUE(qztest::ReadFileBytes(path, &bytes));
+  EXPECT_EQ("first", bytes);
+  EXPECT_EQ(qzio::FileWrite::CannotCreate, qzio::WriteNewFile(path.c_str(), "second", 6));
+  EXPECT_EQ(static_cast<DWORD>(ERROR_FILE_EXISTS), GetLastError());
+  ASSERT_TRUE(qztest::ReadFileBytes(path, &bytes));
+  EXPECT_EQ("first", bytes);
+  // A link at the name: refused, its target untouched.
+  const std::wstring target = dir / L"target.txt", link = dir / L"link.txt";
+  ASSERT_TRUE(qztest::WriteFileBytes(target, "the target's bytes"));
+  if (qztest::MakeFileLink(link, target)) {
+    EXPECT_EQ(qzio::FileWrite::CannotCreate, qzio::WriteNewFile(link.c_str(), "through", 7));
+    ASSERT_TRUE(qztest::ReadFileBytes(target, &bytes));
+    EXPECT_EQ("the target's bytes", bytes);
+    qztest::RemoveFileLink(link);
+  }
+}
+
+}  // namespace

@@ -22,6 +22,9 @@ class FileOps {
   virtual PathKind Query(const std::wstring& path) = 0;
   // The items of a folder without "." and "..".
   virtual bool List(const std::wstring& folder, std::vector<FolderItem>* items) = 0;
+  // The same, for a reader that reads a file link as the file it points at:
+  // a file link may show as kFile, which can cost less to tell.
+  virtual bool ListToRead(const std::wstring& folder, std::vector<FolderItem>* items) { return List(folder, items); }
   // A file (read-only ones too), or a file link as a link.
   virtual bool RemoveFile(const std::wstring& path) = 0;
   // An empty folder, or a folder link itself.

@@ -1,5 +1,7 @@
 #include "Manifest.h"
 
+#include "TextLines.h"
+
 namespace dovetrail {
 
 namespace {
@@ -19,23 +21,13 @@ std::string FormatManifest(const std::vector<std::string>& groups) {
 bool ParseManifest(const std::string& text, std::vector<std::string>* groups) {
   groups->clear();
   std::vector<std::string> out;
-  size_t start = 0;
-  bool header = false;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) return false;
-    std::string line = text.substr(start, end - start);
-    start = end + 1;
-    if (!header) {
-      if (line != kHeader) return false;
-      header = true;
-    } else if (line.compare(0, kGroupLength, kGroup) == 0) {
-      out.push_back(line.substr(kGroupLength));
-    } else {
-      return false;
-    }
+  TextLines lines(text);
+  std::string line;
+  if (!lines.Next(&line) || line != kHeader) return false;
+  while (lines.Next(&line)) {
+    if (line.compare(0, kGroupLength, kGroup) != 0) return false;
+    out.push_back(line.substr(kGroupLength));
   }
-  if (!header) return false;
   *groups = std::move(out);
   return true;
 }

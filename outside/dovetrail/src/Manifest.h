@@ -10,7 +10,8 @@
 namespace dovetrail {
 
 std::string FormatManifest(const std::vector<std::string>& groups);
-// False for text that is not such a list (nothing is handed out then).
+// False for text that is not such a list (nothing is handed out then). The
+// text is read line by line as TextLines gives it.
 bool ParseManifest(const std::string& text, std::vector<std::string>* groups);
 
 }  // namespace dovetrail

@@ -1,5 +1,7 @@
 #include "RegistryText.h"
 
+#include "TextLines.h"
+
 namespace dovetrail {
 
 namespace {
@@ -18,6 +20,8 @@ std::string Escape(const std::wstring& text) {
       out += static_cast<char>(c);
     }
   }
+  // Readers drop blanks at line ends: a final space is kept as "%20".
+  if (!out.empty() && out.back() == ' ') out.replace(out.size() - 1, 1, "%20");
   return out;
 }
 
@@ -184,26 +188,22 @@ std::string FormatRegistryText(const std::vector<RegistryKeyData>& keys) {
 bool ParseRegistryText(const std::string& text, std::vector<RegistryKeyData>* keys, const RegistryLimits& limits) {
   keys->clear();
   std::vector<RegistryKeyData> out;
-  size_t start = 0, values = 0;
-  bool header = false;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) return false;  // every line ends with LF: a cut file fails
-    std::string line = text.substr(start, end - start);
-    start = end + 1;
-    if (!header) {
-      if (line != kHeader) return false;
-      header = true;
-      continue;
-    }
+  size_t values = 0;
+  TextLines lines(text);
+  std::string line;
+  if (!lines.Next(&line) || line != kHeader) return false;
+  while (lines.Next(&line)) {
     std::vector<std::string> fields = SplitTabs(line, 5);  // a fifth field makes a bad line
-    if (fields[0] == "K" && fields.size() == 2) {
+    // Fields left empty at the line's end may have gone with its blanks.
+    if (fields[0] == "K" && fields.size() <= 2) {
+      fields.resize(2);
       RegistryKeyData key;
       if (!Unescape(fields[1], &key.path) || key.path.size() > limits.maxPathUnits || !IsInsidePath(key.path))
         return false;
       if (out.size() >= limits.maxKeys) return false;
       out.push_back(std::move(key));
-    } else if (fields[0] == "V" && fields.size() == 4 && !out.empty()) {
+    } else if (fields[0] == "V" && fields.size() >= 2 && fields.size() <= 4 && !out.empty()) {
+      fields.resize(4);
       RegistryValue value;
       if (fields[1].empty() || fields[1].size() > 10 ||
           fields[1].find_first_not_of("0123456789") != std::string::npos)
@@ -219,7 +219,6 @@ bool ParseRegistryText(const std::string& text, std::vector<RegistryKeyData>* ke
       return false;
     }
   }
-  if (!header) return false;
   *keys = std::move(out);
   return true;
 }

@@ -6,7 +6,9 @@
 //   V <tab> <type> <tab> <value name> <tab> <data as hex>
 //
 // Paths and names are UTF-8 with "%", tab, CR, LF and other control
-// characters written as %XX. A value line belongs to the key line above it.
+// characters written as %XX, and a final space as %20. A value line belongs
+// to the key line above it. The text is read line by line as TextLines gives
+// it; fields left empty at a line's end may be missing.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -28,6 +28,7 @@ const char kManifestName[] = "QZSettings.txt";
 const char kRegistryName[] = "registry.txt";
 const char kFilesFolder[] = "files";
 const size_t kMaxArchiveBytes = 256u << 20;
+const size_t kMaxManifestBytes = 1u << 16;
 
 // Archive paths may come from a command line: relative ones are taken from
 // the current folder.
@@ -56,6 +57,12 @@ std::string Utf8Path(const std::wstring& path) {
   return out;
 }
 
+// The folder that holds path, without a final "\\".
+std::wstring FolderOf(const std::wstring& path) {
+  const size_t slash = path.find_last_of(L"\\/");
+  return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
+}
+
 // A file to read: a file link is read as the file it points at.
 bool IsFileKind(PathKind kind) { return kind == PathKind::kFile || kind == PathKind::kFileLink; }
 
@@ -76,14 +83,13 @@ bool ApplyGroup(const SettingsGroup& group, const std::wstring& folder, const st
   }
   bool ok = true;
   if (group.subkey && !ApplyRegistryTree(ProductKey(group.subkey), keys)) ok = false;
+  if (group.folder && !appData.empty()) RemoveLeftovers(appData + L"\\" + group.folder, true);
   if (group.folder && !files.empty()) {
     std::wstring target = appData + L"\\" + group.folder;
-    for (const FileData& file : files) {
-      size_t slash = file.relative.rfind(L'\\');
-      std::wstring parent = slash == std::wstring::npos ? std::wstring() : file.relative.substr(0, slash);
-      // A link or hard link at the file's place is replaced, not written through.
-      if (!MakeFolders(target, parent) || !WriteWholeFile(target + L"\\" + file.relative, file.bytes)) ok = false;
-    }
+    FolderMaker folders(target);
+    // A link or hard link at a file's place is replaced, not written through.
+    for (const FileData& file : files)
+      if (!folders.Write(file.relative, file.bytes)) ok = false;
   }
   return ok;
 }
@@ -106,7 +112,7 @@ int SaveSettings(const std::wstring& given, const bool wanted[4], int* flags) {
     if (!wanted[group.option - 1]) continue;
     std::vector<ZipEntry> groupEntries;
     std::string prefix = Utf8Path(group.name) + "/";
-    bool ok = true;
+    bool ok = true, partial = false;
     if (group.subkey) {
       std::vector<RegistryKeyData> keys;
       ok = CaptureRegistryTree(ProductKey(group.subkey), &keys);
@@ -118,7 +124,10 @@ int SaveSettings(const std::wstring& given, const bool wanted[4], int* flags) {
     }
     if (ok && group.folder) {
       std::vector<FileData> files;
-      ok = !appData.empty() && CollectFiles(appData + L"\\" + group.folder, &files);
+      // Folder links are passed over: the group is reported as not saved whole.
+      bool whole = true;
+      ok = !appData.empty() && CollectFiles(appData + L"\\" + group.folder, &files, &whole);
+      if (!whole) partial = true;
       for (const FileData& file : files) {
         std::string name = prefix + kFilesFolder + "/" + Utf8Path(file.relative);
         if (!IsSafeEntryName(name)) ok = false;  // a name that unpacking refuses ("nul.txt", "a.")
@@ -129,6 +138,7 @@ int SaveSettings(const std::wstring& given, const bool wanted[4], int* flags) {
       *flags |= group.errorFlag;
       continue;
     }
+    if (partial) *flags |= group.errorFlag;
     saved.push_back(Utf8Path(group.name));
     for (ZipEntry& entry : groupEntries) entries.push_back(std::move(entry));
   }
@@ -141,6 +151,7 @@ int SaveSettings(const std::wstring& given, const bool wanted[4], int* flags) {
 
   // Written beside the archive and moved onto it: a failed save leaves an
   // existing archive as it was.
+  RemoveLeftovers(FolderOf(archive), false);
   return WriteWholeFile(archive, zip) ? 0 : 1;
 }
 
@@ -152,36 +163,43 @@ int UnpackSettings(const std::wstring& given, std::wstring* folderOut) {
   if (!IsFullPathBelowRoot(folder)) return 1;
   std::string bytes;
   if (!ReadWholeFile(archive, kMaxArchiveBytes, &bytes)) return 1;
+  // An archive whose entries lie in one top folder with the manifest (a
+  // folder of unpacked settings zipped again) is read from that folder: the
+  // reader leaves room for it, and the depth is checked without it.
+  const ZipLimits limits;
+  ZipLimits withTopFolder = limits;
+  ++withTopFolder.maxFolders;
   std::vector<ZipEntry> entries;
-  if (ReadZip(bytes, &entries) != ZipError::kNone) return 2;
+  if (ReadZip(bytes, &entries, withTopFolder) != ZipError::kNone) return 2;
   bytes.clear();
+  ReadFromSingleTopFolder(&entries, kManifestName);
   // Entry names are checked by the reader; each becomes a path below the
-  // folder before anything is written. Only a settings archive is unpacked.
+  // folder before anything is written. Only a settings archive whose
+  // manifest reads is unpacked.
   std::vector<std::pair<std::wstring, const ZipEntry*>> targets;
-  bool hasManifest = false;
+  const ZipEntry* manifest = nullptr;
   for (const ZipEntry& entry : entries) {
     std::wstring name;
-    if (!EntryPath(entry.name, &name)) return 2;
-    if (entry.name == kManifestName) hasManifest = true;
+    if (!EntryPath(entry.name, &name) || FoldersOf(entry.name) > limits.maxFolders) return 2;
+    if (entry.name == kManifestName) manifest = &entry;
     targets.emplace_back(name, &entry);
   }
-  if (!hasManifest) return 2;
+  std::vector<std::string> groups;
+  if (!manifest || manifest->data.size() > kMaxManifestBytes || !ParseManifest(manifest->data, &groups)) return 2;
 
   // Unpacked into a new folder of its own, which takes the place of the
   // extraction folder only when everything is written; an existing
   // extraction folder is replaced only when it holds unpacked settings.
-  wchar_t suffix[40];
-  swprintf(suffix, 40, L"~%lx%llx", GetCurrentProcessId(), static_cast<unsigned long long>(GetTickCount64()));
-  std::wstring staging = folder + suffix;
+  RemoveLeftovers(FolderOf(folder), false);
+  const std::wstring staging = StagingFolderOf(folder);
   if (!CreateDirectoryW(staging.c_str(), nullptr)) return 3;
   bool ok = true;
+  FolderMaker folders(staging, true);
   for (const auto& target : targets) {
     std::wstring name = target.first;
     bool isFolder = !name.empty() && name.back() == L'\\';
     while (!name.empty() && name.back() == L'\\') name.pop_back();
-    size_t slash = name.rfind(L'\\');
-    std::wstring parent = isFolder ? name : (slash == std::wstring::npos ? std::wstring() : name.substr(0, slash));
-    if (!MakeFolders(staging, parent) || (!isFolder && !WriteWholeFile(staging + L"\\" + name, target.second->data))) {
+    if (isFolder ? !folders.Make(name) : !folders.Write(name, target.second->data)) {
       ok = false;
       break;
     }
@@ -216,7 +234,7 @@ int ApplySettings(const std::wstring& given, const bool wanted[4], int* flags) {
     if (wanted[group.option - 1]) asked |= group.errorFlag;
   std::string manifest;
   std::vector<std::string> present;
-  if (!IsFullPathBelowRoot(folder) || !ReadWholeFile(folder + L"\\QZSettings.txt", 1 << 16, &manifest) ||
+  if (!IsFullPathBelowRoot(folder) || !ReadWholeFile(folder + L"\\QZSettings.txt", kMaxManifestBytes, &manifest) ||
       !ParseManifest(manifest, &present)) {
     *flags = asked;
     return 1;

@@ -74,7 +74,24 @@ class SystemFiles : public FileOps {
     return kind;
   }
 
-  bool List(const std::wstring& folder, std::vector<FolderItem>* items) override {
+  bool List(const std::wstring& folder, std::vector<FolderItem>* items) override { return List(folder, items, true); }
+  bool ListToRead(const std::wstring& folder, std::vector<FolderItem>* items) override {
+    return List(folder, items, false);
+  }
+
+  bool RemoveFile(const std::wstring& path) override { return RemoveFileOrLink(path); }
+
+  bool RemoveFolder(const std::wstring& path) override {
+    DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+      SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+    return RemoveDirectoryW(path.c_str()) != 0;
+  }
+
+ private:
+  // fileLinks: tell file links from files, which Wine shows alike (an open
+  // and a final-path look-up for each file).
+  bool List(const std::wstring& folder, std::vector<FolderItem>* items, bool fileLinks) {
     items->clear();
     WIN32_FIND_DATAW data;
     HANDLE find = FindFirstFileExW((folder + L"\\*").c_str(), FindExInfoBasic, &data, FindExSearchNameMatch,
@@ -86,7 +103,7 @@ class SystemFiles : public FileOps {
       std::wstring name = data.cFileName;
       if (name == L"." || name == L"..") continue;
       PathKind kind = KindOf(data.dwFileAttributes);
-      if (kind == PathKind::kFile) {
+      if (kind == PathKind::kFile && fileLinks) {
         if (!known) folderFinal = FinalPath(folder);
         known = true;
         if (!IsOwnFile(folderFinal, folder + L"\\" + name, name)) kind = PathKind::kFileLink;
@@ -96,15 +113,6 @@ class SystemFiles : public FileOps {
     bool complete = GetLastError() == ERROR_NO_MORE_FILES;
     FindClose(find);
     return complete;
-  }
-
-  bool RemoveFile(const std::wstring& path) override { return RemoveFileOrLink(path); }
-
-  bool RemoveFolder(const std::wstring& path) override {
-    DWORD attributes = GetFileAttributesW(path.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
-      SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
-    return RemoveDirectoryW(path.c_str()) != 0;
   }
 };
 

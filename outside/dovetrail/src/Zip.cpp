@@ -224,8 +224,15 @@ ZipError ReadZip(const std::string& archive, std::vector<ZipEntry>* entries, con
     if (place.method != 0 && place.method != 8) return ZipError::kUnsupported;
     if (place.packedSize == 0xFFFFFFFF || place.size == 0xFFFFFFFF || place.localOffset == 0xFFFFFFFF)
       return ZipError::kUnsupported;
-    place.name = archive.substr(at + kCentralHeaderSize, nameLength);
-    if (!IsSafeEntryName(place.name)) return ZipError::kUnsafeName;
+    const std::string stored = archive.substr(at + kCentralHeaderSize, nameLength);
+    // Tar-family tools name entries "./a/b": read as "a/b"; "./" itself
+    // names the root and is not handed out.
+    size_t from = 0;
+    while (stored.compare(from, 2, "./") == 0) from += 2;
+    place.name = stored.substr(from);
+    if (!place.name.empty() || from == 0) {
+      if (!IsSafeEntryName(place.name)) return ZipError::kUnsafeName;
+    }
     if (FoldersOf(place.name) > limits.maxFolders) return ZipError::kTooDeep;
     total += place.size;
     if (total > limits.maxTotalBytes) return ZipError::kTooLarge;
@@ -237,7 +244,7 @@ ZipError ReadZip(const std::string& archive, std::vector<ZipEntry>* entries, con
     size_t localName = bytes.U16At(localOffset + 26);
     size_t localExtra = bytes.U16At(localOffset + 28);
     place.dataOffset = localOffset + kLocalHeaderSize + localName + localExtra;
-    if (localName != nameLength || archive.compare(localOffset + kLocalHeaderSize, localName, place.name) != 0 ||
+    if (localName != nameLength || archive.compare(localOffset + kLocalHeaderSize, localName, stored) != 0 ||
         bytes.U16At(localOffset + 8) != place.method)
       return ZipError::kDamaged;
     if (!bytes.Has(place.dataOffset, place.packedSize) || place.dataOffset + place.packedSize > centralOffset)
@@ -260,6 +267,7 @@ ZipError ReadZip(const std::string& archive, std::vector<ZipEntry>* entries, con
   std::vector<ZipEntry> out;
   out.reserve(places.size());
   for (EntryPlace& place : places) {
+    if (place.name.empty()) continue;  // the root's own entry
     ZipEntry entry;
     entry.name = std::move(place.name);
     if (place.method == 0) {
@@ -272,6 +280,28 @@ ZipError ReadZip(const std::string& archive, std::vector<ZipEntry>* entries, con
   }
   *entries = std::move(out);
   return ZipError::kNone;
+}
+
+bool ReadFromSingleTopFolder(std::vector<ZipEntry>* entries, const std::string& marker) {
+  if (entries->empty()) return false;
+  const std::string& first = entries->front().name;
+  const size_t slash = first.find_first_of("/\\");
+  if (slash == std::string::npos || slash == 0) return false;
+  const std::string top = first.substr(0, slash + 1);
+  bool marked = false;
+  for (const ZipEntry& entry : *entries) {
+    if (entry.name.compare(0, top.size(), top) != 0) return false;
+    if (entry.name.compare(top.size(), std::string::npos, marker) == 0) marked = true;
+  }
+  if (!marked) return false;
+  std::vector<ZipEntry> inside;
+  inside.reserve(entries->size());
+  for (ZipEntry& entry : *entries) {
+    if (entry.name.size() == top.size()) continue;  // the top folder's own entry
+    inside.push_back({entry.name.substr(top.size()), std::move(entry.data)});
+  }
+  *entries = std::move(inside);
+  return true;
 }
 
 bool EntryPath(const std::string& name, std::wstring* path) {

@@ -41,13 +41,21 @@ enum class ZipError {
 };
 
 // Reads every entry of archive; on any error nothing is handed out. Entries
-// whose headers or data share bytes make a damaged archive.
+// whose headers or data share bytes make a damaged archive. A name that
+// begins with "./" is read without it (the entry "./" itself is not handed
+// out); the rest must be a safe name.
 ZipError ReadZip(const std::string& archive, std::vector<ZipEntry>* entries, const ZipLimits& limits = ZipLimits());
 
 // Whether ReadZip with these limits takes the archive that WriteZip makes of
 // entries (a writer that goes past them would leave an archive that cannot be
 // read back).
 bool IsReadableZip(const std::vector<ZipEntry>& entries, const ZipLimits& limits = ZipLimits());
+
+// When every entry lies in one top folder ("top/...", the entry "top/"
+// itself included) and "top/<marker>" is one of them, the entries are named
+// as if that folder were the root and true is returned; otherwise nothing
+// changes.
+bool ReadFromSingleTopFolder(std::vector<ZipEntry>* entries, const std::string& marker);
 
 // The folders a safe entry name lies in: its "/" and "\" separators, so that
 // a folder entry ("a/b/") counts itself.

@@ -264,6 +264,8 @@ TEST(DovetrailSettings, UnzipRefusesArchivesThatWouldWriteOutsideOrAreDamaged) {
       {"absolute", dovetrail::WriteZip({{"QZSettings.txt", manifest}, {"/evil.txt", "evil"}})},
       {"backslashes", dovetrail::WriteZip({{"QZSettings.txt", manifest}, {"..\\evil.txt", "evil"}})},
       {"not settings", dovetrail::WriteZip({{"other.txt", "x"}})},
+      {"a manifest that does not read", dovetrail::WriteZip({{"QZSettings.txt", "QZSETTINGS 2\n"}})},
+      {"the manifest in a folder beside another", dovetrail::WriteZip({{"Top/QZSettings.txt", manifest}, {"x", ""}})},
       {"truncated", good.substr(0, good.size() - 5)},
       {"cut in half", good.substr(0, good.size() / 2)},
       {"empty", std::string()},
@@ -299,10 +301,10 @@ TEST(DovetrailSettings, UnzipRefusesArchivesThatWouldWriteOutsideOrAreDamaged) {
 TEST(DovetrailSettings, UnzipRefusesAnEntryDeeperThanApplyingCollects) {
   UserSettingsSandbox sandbox;
   const std::string manifest = "QZSETTINGS 1\ngroup=Templates\n";
-  auto archiveAt = [&](int folders) {
-    std::string name = "Templates/files/";
+  auto archiveAt = [&](int folders, const std::string& top = "") {
+    std::string name = top + "Templates/files/";
     for (int i = 0; i < folders; ++i) name += "d/";
-    return dovetrail::WriteZip({{"QZSettings.txt", manifest}, {"Templates/registry.txt", "QZREG 1\nK\t\n"},
+    return dovetrail::WriteZip({{top + "QZSettings.txt", manifest}, {top + "Templates/registry.txt", "QZREG 1\nK\t\n"},
                                 {name + "deep.txt", "deep"}});
   };
   // 64 folders below the group's files: unpacked and applied.
@@ -317,13 +319,21 @@ TEST(DovetrailSettings, UnzipRefusesAnEntryDeeperThanApplyingCollects) {
   EXPECT_TRUE(qztest::FileExists(deep + L"\\deep.txt"));
   ASSERT_EQ(JTRVL_DeleteFolderOnDisk(GUserFileName(folder), 1, 0, 0), 0);
 
+  // The same inside a top folder (a folder of settings zipped again).
+  ASSERT_TRUE(qztest::WriteFileBytes(archive, archiveAt(64, "Saved settings/")));
+  ASSERT_EQ(JTRVL_UnZip(GUserText(archive.c_str()), folder), 0);
+  EXPECT_TRUE(qztest::FileExists(std::wstring(folder) + L"\\QZSettings.txt"));
+  ASSERT_EQ(JTRVL_DeleteFolderOnDisk(GUserFileName(folder), 1, 0, 0), 0);
+
   // One deeper: refused before anything is written, every time.
-  ASSERT_TRUE(qztest::WriteFileBytes(archive, archiveAt(65)));
-  for (int run = 0; run < 2; ++run) {
-    folder = L"preset";
-    EXPECT_EQ(JTRVL_UnZip(GUserText(archive.c_str()), folder), 2) << run;
-    EXPECT_STREQ(folder, L"") << run;
-    EXPECT_EQ(Listing(sandbox.path()), (std::set<std::wstring>{L"AppData", L"Deep.qzpref"})) << run;
+  for (const char* top : {"", "Saved settings/"}) {
+    ASSERT_TRUE(qztest::WriteFileBytes(archive, archiveAt(65, top)));
+    for (int run = 0; run < 2; ++run) {
+      folder = L"preset";
+      EXPECT_EQ(JTRVL_UnZip(GUserText(archive.c_str()), folder), 2) << top << run;
+      EXPECT_STREQ(folder, L"") << top << run;
+      EXPECT_EQ(Listing(sandbox.path()), (std::set<std::wstring>{L"AppData", L"Deep.qzpref"})) << top << run;
+    }
   }
 }
 

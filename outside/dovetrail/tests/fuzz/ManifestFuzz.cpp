@@ -1,5 +1,6 @@
 // Fuzz target: the list of groups in a settings archive ("QZSettings.txt");
-// what it takes is exactly what formatting the groups writes.
+// what it takes reads back the same from what formatting the groups writes,
+// and no group name holds a line end or ends in a blank.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -15,6 +16,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!groups.empty()) abort();
     return 0;
   }
-  if (dovetrail::FormatManifest(groups) != text) abort();
+  for (const std::string& group : groups) {
+    const bool blankEnd = !group.empty() && (group.back() == ' ' || group.back() == '\t');
+    if (group.find_first_of("\r\n") != std::string::npos || blankEnd) abort();
+  }
+  std::vector<std::string> again;
+  if (!dovetrail::ParseManifest(dovetrail::FormatManifest(groups), &again) || again != groups) abort();
   return 0;
 }
