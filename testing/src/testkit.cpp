@@ -116,9 +116,16 @@ ProcessResult RunProcess(const std::wstring& exe, const std::vector<std::wstring
   si.hStdOutput = outWrite;
   si.hStdError = errWrite;
   PROCESS_INFORMATION pi{};
-  BOOL ok = CreateProcessW(exe.c_str(), cmdBuf.data(), nullptr, nullptr, TRUE,
-                           CREATE_UNICODE_ENVIRONMENT, env.empty() ? nullptr : env.data(),
-                           options.cwd.empty() ? nullptr : options.cwd.c_str(), &si, &pi);
+  // Under heavy load Wine's process creation now and then fails with
+  // ERROR_INTERNAL_ERROR; the same call succeeds a moment later.
+  BOOL ok = FALSE;
+  for (int attempt = 0; attempt < 4 && !ok; ++attempt) {
+    if (attempt) Sleep(250);
+    ok = CreateProcessW(exe.c_str(), cmdBuf.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
+                        env.empty() ? nullptr : env.data(), options.cwd.empty() ? nullptr : options.cwd.c_str(),
+                        &si, &pi);
+    if (!ok && GetLastError() != ERROR_INTERNAL_ERROR) break;
+  }
   CloseHandle(outWrite);
   CloseHandle(errWrite);
   CloseHandle(nul);
