@@ -12,6 +12,7 @@
 #include "IgesFiles.h"
 #include "P21Model.h"
 #include "ServerClient.h"
+#include "ServerObjectsTest.h"
 #include "ServerTexts.h"
 #include "StepFiles.h"
 #include "StepSamples.h"
@@ -28,29 +29,10 @@ constexpr unsigned long kStepError = 5001, kIgesError = 0;
 
 enum Class { kStep, kIges };
 
-class ForeignFiles : public ::testing::Test {
+class ForeignFiles : public servertest::ServerObjectsTest<ForeignFiles, 2> {
  protected:
-  static void SetUpTestSuite() {
-    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    ASSERT_EQ(0u, morphalink_test::RunServerSwitch(L"/RegServer"));
-    const CLSID* classes[] = {&CLSID_Step3D, &CLSID_Iges3D};
-    for (int i = 0; i < 2; ++i)
-      ASSERT_EQ(S_OK, morphalink_test::CreateServerObject(*classes[i], IID_IUnknown,
-                                                          reinterpret_cast<void**>(&objects_[i])));
-  }
-  static void TearDownTestSuite() {
-    for (IUnknown*& o : objects_) {
-      if (o) o->Release();
-      o = nullptr;
-    }
-    CoUninitialize();
-  }
-  void SetUp() override {
-    for (IUnknown* o : objects_) ASSERT_NE(nullptr, o);
-    options_ = dir_ / L"options.ini";
-    intermediate_ = dir_ / L"model.xmt";
-    ASSERT_TRUE(qztest::WriteFileBytes(options_, ""));
-  }
+  ForeignFiles() : ServerObjectsTest(L"foreign") {}
+  static void SetUpTestSuite() { CreateObjects({&CLSID_Step3D, &CLSID_Iges3D}); }
   ConversionArgs Args(IUnknown* client, const std::wstring& foreign) {
     ConversionArgs a;
     a.pTransUnk = client;
@@ -67,11 +49,7 @@ class ForeignFiles : public ::testing::Test {
     return morphalink_test::EarlyExport(objects_[c], c == kStep ? IID_IStep3D : IID_IIges3D, Args(client, foreign));
   }
 
-  static IUnknown* objects_[2];
-  qztest::ScratchDir dir_{L"foreign"};
-  std::wstring options_, intermediate_;
 };
-IUnknown* ForeignFiles::objects_[2] = {};
 
 std::string ReadFileText(const std::wstring& path) {
   std::string text;

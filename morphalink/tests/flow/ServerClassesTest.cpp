@@ -8,6 +8,7 @@
 #include "GUserText.h"
 #include "IgesFiles.h"
 #include "ServerClient.h"
+#include "ServerObjectsTest.h"
 #include "ServerTexts.h"
 #include "testkit.h"
 
@@ -28,29 +29,10 @@ std::wstring Word(unsigned int id, bool on) { return Format(id, Text(on ? 207 : 
 
 enum Class { kCatia, kIges, kProE };
 
-class ServerClasses : public ::testing::Test {
+class ServerClasses : public servertest::ServerObjectsTest<ServerClasses, 3> {
  protected:
-  static void SetUpTestSuite() {
-    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    ASSERT_EQ(0u, morphalink_test::RunServerSwitch(L"/RegServer"));
-    const CLSID* classes[] = {&CLSID_Catia3D, &CLSID_Iges3D, &CLSID_ProE3D};
-    for (int i = 0; i < 3; ++i)
-      ASSERT_EQ(S_OK, morphalink_test::CreateServerObject(*classes[i], IID_IUnknown,
-                                                          reinterpret_cast<void**>(&objects_[i])));
-  }
-  static void TearDownTestSuite() {
-    for (IUnknown*& o : objects_) {
-      if (o) o->Release();
-      o = nullptr;
-    }
-    CoUninitialize();
-  }
-  void SetUp() override {
-    for (IUnknown* o : objects_) ASSERT_NE(nullptr, o);
-    options_ = dir_ / L"options.ini";
-    intermediate_ = dir_ / L"model.xmt";
-    ASSERT_TRUE(qztest::WriteFileBytes(options_, ""));
-  }
+  ServerClasses() : ServerObjectsTest(L"srvclasses") {}
+  static void SetUpTestSuite() { CreateObjects({&CLSID_Catia3D, &CLSID_Iges3D, &CLSID_ProE3D}); }
   HRESULT Import(Class c, IUnknown* client, const std::wstring& foreign, long part = 0, long bulk = 0) {
     ConversionArgs a;
     a.pTransUnk = client;
@@ -73,12 +55,8 @@ class ServerClasses : public ::testing::Test {
     return morphalink_test::EarlyExport(objects_[c], *kIids[c], a);
   }
 
-  static IUnknown* objects_[3];
   static const IID* const kIids[3];
-  qztest::ScratchDir dir_{L"srvclasses"};
-  std::wstring options_, intermediate_;
 };
-IUnknown* ServerClasses::objects_[3] = {};
 const IID* const ServerClasses::kIids[3] = {&IID_ICatia3D, &IID_IIges3D, &IID_IProE3D};
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "DumpFiles.h"
 #include "IgesFiles.h"
 #include "ServerClient.h"
+#include "ServerObjectsTest.h"
 #include "StepSamples.h"
 #include "testkit.h"
 #include "userstate.h"
@@ -61,28 +62,12 @@ std::vector<std::string> KeysOf(const flowtest::DumpTable& table) {
   return keys;
 }
 
-class ServerDump : public ::testing::Test {
+class ServerDump : public servertest::ServerObjectsTest<ServerDump, 4> {
  protected:
-  static void SetUpTestSuite() {
-    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    ASSERT_EQ(0u, morphalink_test::RunServerSwitch(L"/RegServer"));
-    const CLSID* classes[] = {&CLSID_Catia3D, &CLSID_Iges3D, &CLSID_ProE3D, &CLSID_Step3D};
-    for (int i = 0; i < 4; ++i)
-      ASSERT_EQ(S_OK, morphalink_test::CreateServerObject(*classes[i], IID_IUnknown,
-                                                          reinterpret_cast<void**>(&objects_[i])));
-  }
-  static void TearDownTestSuite() {
-    for (IUnknown*& o : objects_) {
-      if (o) o->Release();
-      o = nullptr;
-    }
-    CoUninitialize();
-  }
+  ServerDump() : ServerObjectsTest(L"srvdump") {}
+  static void SetUpTestSuite() { CreateObjects({&CLSID_Catia3D, &CLSID_Iges3D, &CLSID_ProE3D, &CLSID_Step3D}); }
   void SetUp() override {
-    for (IUnknown* o : objects_) ASSERT_NE(nullptr, o);
-    options_ = dir_ / L"options.ini";
-    intermediate_ = dir_ / L"model.xmt";
-    ASSERT_TRUE(qztest::WriteFileBytes(options_, ""));
+    ServerObjectsTest::SetUp();
     for (const wchar_t* path : kDumpFiles) DeleteFileW(path);
   }
   HRESULT Convert(int index, bool import, const std::wstring& foreign) {
@@ -102,13 +87,9 @@ class ServerDump : public ::testing::Test {
     return qztest::RegistrySandbox::SetRaw(kDebugKey, kFlag, type, data, size);
   }
 
-  static IUnknown* objects_[4];
   qztest::RegistrySnapshot flag_{HKEY_CURRENT_USER, {}, {{kDebugKey, kFlag}}};
   TempFolderState temp_;
-  qztest::ScratchDir dir_{L"srvdump"};
-  std::wstring options_, intermediate_;
 };
-IUnknown* ServerDump::objects_[4] = {};
 
 enum { kCatia, kIges, kProE, kStep };
 
