@@ -78,18 +78,6 @@ std::vector<std::pair<std::wstring, std::wstring>> RegistrationTable() {
   return table;
 }
 
-// The processes of the server now running.
-std::set<DWORD> ServerProcesses() {
-  std::set<DWORD> pids;
-  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-  if (snapshot == INVALID_HANDLE_VALUE) return pids;
-  PROCESSENTRY32W entry = {sizeof entry};
-  for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
-    if (_wcsicmp(entry.szExeFile, L"Fenwold.exe") == 0) pids.insert(entry.th32ProcessID);
-  CloseHandle(snapshot);
-  return pids;
-}
-
 // The one server process started since `before`, or 0.
 DWORD NewServer(const std::set<DWORD>& before) {
   DWORD found = 0;

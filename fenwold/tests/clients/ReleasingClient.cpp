@@ -39,17 +39,6 @@ class ReleasingHost : public conduitry_test::TestHost {
   volatile ULONG left = ~0u;             // what the release returned
 };
 
-std::set<DWORD> ServerProcesses() {
-  std::set<DWORD> pids;
-  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-  if (snapshot == INVALID_HANDLE_VALUE) return pids;
-  PROCESSENTRY32W entry = {sizeof entry};
-  for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
-    if (_wcsicmp(entry.szExeFile, L"Fenwold.exe") == 0) pids.insert(entry.th32ProcessID);
-  CloseHandle(snapshot);
-  return pids;
-}
-
 // Waits for `handle` up to `ms`, serving the apartment's calls meanwhile.
 bool WaitServing(HANDLE handle, DWORD ms) {
   const DWORD start = GetTickCount();

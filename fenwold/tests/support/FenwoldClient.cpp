@@ -1,5 +1,7 @@
 #include "FenwoldClient.h"
 
+#include <tlhelp32.h>
+
 #include <cwchar>
 
 namespace fenwold_test {
@@ -246,6 +248,17 @@ VARIANT Element(const VARIANT& value, LONG index) {
   VariantInit(&element);
   if (V_VT(&value) == (VT_ARRAY | VT_VARIANT)) SafeArrayGetElement(V_ARRAY(&value), &index, &element);
   return element;
+}
+
+std::set<DWORD> ServerProcesses() {
+  std::set<DWORD> pids;
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return pids;
+  PROCESSENTRY32W entry = {sizeof entry};
+  for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
+    if (_wcsicmp(entry.szExeFile, L"Fenwold.exe") == 0) pids.insert(entry.th32ProcessID);
+  CloseHandle(snapshot);
+  return pids;
 }
 
 }  // namespace fenwold_test

@@ -8,6 +8,7 @@
 #include <windows.h>
 #include <oleauto.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -90,5 +91,8 @@ bool Bounds(const VARIANT& value, LONG* lower, LONG* upper);
 VARIANT Element(const VARIANT& value, LONG index);
 
 std::wstring Hex(HRESULT hr);
+
+// The process ids of the server now running.
+std::set<DWORD> ServerProcesses();
 
 }  // namespace fenwold_test
