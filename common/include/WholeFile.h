@@ -44,6 +44,21 @@ bool HasProcessEnded(DWORD pid);
 // replacing what stands there, a link included. When it cannot, our file
 // is deleted; false, with the move's last error.
 bool MoveIntoPlace(const std::wstring& own, const wchar_t* path);
+// Creates in a folder held open, by name alone, so that no call walks the
+// folder's path again (the cost of a walk grows with the depth). A name
+// that a full path would name otherwise (a device name, a final dot or
+// space, a separator or a wildcard) is refused with ERROR_INVALID_NAME, so
+// the caller can take the path instead.
+//
+// A folder by its path, open to create files and folders in; a link or
+// anything but a folder is refused (INVALID_HANDLE_VALUE).
+HANDLE OpenFolderToCreateIn(const wchar_t* path);
+// Creates the folder name in folder and hands back its handle, open as
+// OpenFolderToCreateIn opens one; INVALID_HANDLE_VALUE, with ERROR_FILE_EXISTS
+// when the name is taken.
+HANDLE CreateFolderIn(HANDLE folder, const std::wstring& name);
+// WriteNewFile for the file name in folder.
+FileWrite WriteNewFileIn(HANDLE folder, const std::wstring& name, const void* data, size_t size);
 inline FileWrite WriteWholeFile(const wchar_t* path, const std::string& bytes) {
   return WriteWholeFile(path, bytes.data(), bytes.size());
 }

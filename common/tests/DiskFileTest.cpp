@@ -190,3 +190,67 @@ TEST(DiskFile, ANewFileIsNeverWrittenWhereSomethingStands) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DiskFile, AnOpenFolderTakesNewFilesAndFoldersByNameAndNeverWhereSomethingStands) {
+  qztest::ScratchDir dir(L"openfolder");
+  const std::wstring file = dir / L"file.txt";
+  ASSERT_TRUE(qztest::WriteFileBytes(file, "a file"));
+  for (const std::wstring& notFolder : {file, dir / L"missing"}) {
+    SCOPED_TRACE(qztest::ToUtf8(notFolder));
+    EXPECT_EQ(INVALID_HANDLE_VALUE, qzio::OpenFolderToCreateIn(notFolder.c_str()));
+  }
+  HANDLE top = qzio::OpenFolderToCreateIn(dir.path().c_str());
+  ASSERT_NE(INVALID_HANDLE_VALUE, top);
+  HANDLE sub = qzio::CreateFolderIn(top, L"sub");
+  ASSERT_NE(INVALID_HANDLE_VALUE, sub);
+  EXPECT_EQ(INVALID_HANDLE_VALUE, qzio::CreateFolderIn(top, L"SUB"));
+  EXPECT_EQ(static_cast<DWORD>(ERROR_FILE_EXISTS), GetLastError());
+  EXPECT_EQ(INVALID_HANDLE_VALUE, qzio::CreateFolderIn(top, L"file.txt"));
+  EXPECT_EQ(static_cast<DWORD>(ERROR_FILE_EXISTS), GetLastError());
+
+  // The folder's handle reaches into the folder made through it.
+  const std::wstring path = dir / L"sub\\new.txt";
+  std::string bytes;
+  ASSERT_EQ(qzio::FileWrite::Ok, qzio::WriteNewFileIn(sub, L"new.txt", "first", 5));
+  ASSERT_TRUE(qztest::ReadFileBytes(path, &bytes));
+  EXPECT_EQ("first", bytes);
+  EXPECT_EQ(qzio::FileWrite::CannotCreate, qzio::WriteNewFileIn(sub, L"NEW.TXT", "second", 6));
+  EXPECT_EQ(static_cast<DWORD>(ERROR_FILE_EXISTS), GetLastError());
+  ASSERT_TRUE(qztest::ReadFileBytes(path, &bytes));
+  EXPECT_EQ("first", bytes);
+  EXPECT_EQ(qzio::FileWrite::CannotCreate, qzio::WriteNewFileIn(top, L"sub", "x", 1));
+
+  // A link at the name: refused, its target untouched.
+  const std::wstring target = dir / L"target.txt", link = dir / L"link.txt";
+  ASSERT_TRUE(qztest::WriteFileBytes(target, "the target's bytes"));
+  if (qztest::MakeFileLink(link, target)) {
+    EXPECT_EQ(qzio::FileWrite::CannotCreate, qzio::WriteNewFileIn(top, L"link.txt", "through", 7));
+    ASSERT_TRUE(qztest::ReadFileBytes(target, &bytes));
+    EXPECT_EQ("the target's bytes", bytes);
+    qztest::RemoveFileLink(link);
+  }
+
+  // A name that a path would name otherwise is left to the path.
+  const std::vector<std::wstring> before = qztest::FolderNames(dir.path() + L"\\sub");
+  for (const wchar_t* name : {L"", L"nul", L"NUL.txt", L"con .log", L"com1.log", L"LPT9", L"conout$", L"a.", L"a ",
+                              L"a\\b", L"a/b", L"*.txt", L"a:b", L"a?"}) {
+    SCOPED_TRACE(qztest::ToUtf8(name));
+    EXPECT_EQ(qzio::FileWrite::CannotCreate, qzio::WriteNewFileIn(sub, name, "x", 1));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_INVALID_NAME), GetLastError());
+    EXPECT_EQ(INVALID_HANDLE_VALUE, qzio::CreateFolderIn(sub, name));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_INVALID_NAME), GetLastError());
+  }
+  EXPECT_EQ(before, qztest::FolderNames(dir.path() + L"\\sub"));
+  for (const wchar_t* name : {L"console.txt", L"com10.txt", L"nullish", L".hidden", L"a b.txt"}) {
+    SCOPED_TRACE(qztest::ToUtf8(name));
+    EXPECT_EQ(qzio::FileWrite::Ok, qzio::WriteNewFileIn(sub, name, "ok", 2));
+    ASSERT_TRUE(qztest::ReadFileBytes(dir.path() + L"\\sub\\" + name, &bytes));
+    EXPECT_EQ("ok", bytes);
+  }
+  CloseHandle(sub);
+  CloseHandle(top);
+}
+
+}  // namespace

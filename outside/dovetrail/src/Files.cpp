@@ -94,6 +94,27 @@ bool IsLeftoverName(const std::wstring& name, bool folder, DWORD* pid) {
   return tag != std::wstring::npos && tag > 0 && qzio::IsOwnTag(name.substr(tag), pid);
 }
 
+FolderMaker::~FolderMaker() { Close(); }
+
+void FolderMaker::Close() {
+  if (openHandle_ != INVALID_HANDLE_VALUE) CloseHandle(openHandle_);
+  openHandle_ = INVALID_HANDLE_VALUE;
+  open_.clear();
+}
+
+bool FolderMaker::IsMade(const std::wstring& relative) const {
+  return relative.empty() ? baseMade_ : made_.count(relative) != 0;
+}
+
+HANDLE FolderMaker::MadeFolder(const std::wstring& relative) {
+  if (openHandle_ != INVALID_HANDLE_VALUE && open_ == relative) return openHandle_;
+  Close();
+  const std::wstring path = relative.empty() ? base_ : base_ + L"\\" + relative;
+  openHandle_ = qzio::OpenFolderToCreateIn(path.c_str());
+  open_ = relative;
+  return openHandle_;
+}
+
 bool FolderMaker::Make(const std::wstring& relative) {
   FileOps& fs = SystemFileOps();
   if (!baseReady_) {
@@ -110,7 +131,23 @@ bool FolderMaker::Make(const std::wstring& relative) {
   size_t part = ends.size();
   while (part > 0 && known_.count(relative.substr(0, ends[part - 1])) == 0) --part;
   for (; part < ends.size(); ++part) {
-    const std::wstring name = relative.substr(0, ends[part]), path = base_ + L"\\" + name;
+    const size_t start = part == 0 ? 0 : ends[part - 1] + 1;
+    const std::wstring name = relative.substr(0, ends[part]), parent = relative.substr(0, start ? start - 1 : 0);
+    // In a folder of our making the name is free: it is created at once,
+    // through the folder's handle, and its handle kept for what goes in it.
+    if (IsMade(parent)) {
+      HANDLE folder = MadeFolder(parent);
+      HANDLE made = qzio::CreateFolderIn(folder, relative.substr(start, ends[part] - start));
+      if (made != INVALID_HANDLE_VALUE) {
+        Close();
+        openHandle_ = made;
+        open_ = name;
+        made_.insert(name);
+        known_.insert(name);
+        continue;
+      }
+    }
+    const std::wstring path = base_ + L"\\" + name;
     const PathKind kind = fs.Query(path);
     if (kind == PathKind::kMissing) {
       const bool made = CreateDirectoryW(path.c_str(), nullptr) != 0;
@@ -130,8 +167,14 @@ bool FolderMaker::Write(const std::wstring& relative, const std::string& bytes) 
   const std::wstring parent = slash == std::wstring::npos ? std::wstring() : relative.substr(0, slash);
   if (!Make(parent)) return false;
   const std::wstring path = base_ + L"\\" + relative;
-  if (parent.empty() ? baseMade_ : made_.count(parent) != 0) {
-    if (qzio::WriteNewFile(path.c_str(), bytes.data(), bytes.size()) == qzio::FileWrite::Ok) return true;
+  if (IsMade(parent)) {
+    const std::wstring name = slash == std::wstring::npos ? relative : relative.substr(slash + 1);
+    HANDLE folder = MadeFolder(parent);
+    qzio::FileWrite written = qzio::WriteNewFileIn(folder, name, bytes.data(), bytes.size());
+    // A name the folder's handle cannot take goes by its path.
+    if (written != qzio::FileWrite::Ok && GetLastError() != ERROR_FILE_EXISTS)
+      written = qzio::WriteNewFile(path.c_str(), bytes.data(), bytes.size());
+    if (written == qzio::FileWrite::Ok) return true;
     const DWORD error = GetLastError();
     if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return false;
   }

@@ -57,6 +57,9 @@ class FolderMaker {
  public:
   // baseIsNew: base is a folder the caller has just made.
   explicit FolderMaker(const std::wstring& base, bool baseIsNew = false) : base_(base), baseMade_(baseIsNew) {}
+  ~FolderMaker();
+  FolderMaker(const FolderMaker&) = delete;
+  FolderMaker& operator=(const FolderMaker&) = delete;
   // Creates base\relative's folders one by one (base too, when missing);
   // false when a part exists as a file or as a link (nothing is written
   // through a link).
@@ -66,13 +69,23 @@ class FolderMaker {
   // its name at once; elsewhere (and where its name is taken after all) it is
   // written as WriteWholeFile writes.
   bool Write(const std::wstring& relative, const std::string& bytes);
+  // Lets go of the folder it holds open; call it before base is moved or
+  // removed. Make and Write may be called again afterwards.
+  void Close();
 
  private:
+  bool IsMade(const std::wstring& relative) const;
+  // A handle of base\relative, a folder this maker made, kept open for the
+  // creates in it; INVALID_HANDLE_VALUE when it cannot be opened.
+  HANDLE MadeFolder(const std::wstring& relative);
+
   std::wstring base_;
   bool baseReady_ = false;
   bool baseMade_;
   std::unordered_set<std::wstring> known_;  // relative paths that are folders
   std::unordered_set<std::wstring> made_;   // those that this maker created
+  std::wstring open_;                       // the folder openHandle_ holds
+  HANDLE openHandle_ = INVALID_HANDLE_VALUE;
 };
 
 }  // namespace dovetrail

@@ -204,6 +204,7 @@ int UnpackSettings(const std::wstring& given, std::wstring* folderOut) {
       break;
     }
   }
+  folders.Close();
   if (ok) {
     switch (SystemFileOps().Query(folder)) {
       case PathKind::kMissing:
