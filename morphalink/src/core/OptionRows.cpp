@@ -5,6 +5,7 @@
 #include <cwctype>
 
 #include "ClientMessages.h"
+#include "DiskFile.h"
 #include "GUserText.h"
 #include "Wexley.h"
 
@@ -85,19 +86,18 @@ struct FileProbe {
 FileProbe ProbeFile(const wchar_t* path) {
   FileProbe probe;
   if (!path || !*path) return probe;
-  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return probe;
-  if (GetFileType(file) != FILE_TYPE_DISK) {
-    probe.deviceOrPipe = true;  // never read: a read may wait for good
-  } else {
-    char chunk[16384];
-    DWORD got = 0;
-    // A folder gives no bytes; a disk file's read comes back short only at its end.
-    while (!probe.holdsNul && ReadFile(file, chunk, sizeof chunk, &got, nullptr) && got > 0) {
-      probe.holdsNul = memchr(chunk, 0, got) != nullptr;
-      if (got < sizeof chunk) break;
-    }
+  HANDLE file = qzio::OpenDiskFile(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
+  if (file == INVALID_HANDLE_VALUE) {
+    probe.deviceOrPipe = GetLastError() == qzio::kNotADiskFile;  // never read: a read may wait for good
+    return probe;
+  }
+  char chunk[16384];
+  DWORD got = 0;
+  // A folder gives no bytes; a disk file's read comes back short only at its end.
+  while (!probe.holdsNul && ReadFile(file, chunk, sizeof chunk, &got, nullptr) && got > 0) {
+    probe.holdsNul = memchr(chunk, 0, got) != nullptr;
+    if (got < sizeof chunk) break;
   }
   CloseHandle(file);
   return probe;
