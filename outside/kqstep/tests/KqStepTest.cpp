@@ -88,6 +88,17 @@ class KqStep : public ::testing::Test {
     ASSERT_TRUE(qztest::WriteFileBytes(input_, kTwoSolidsAndASheet));
   }
   void TearDown() override { EXPECT_EQ(0, QK_SESSION_ask_n_parts()); }
+  // A written file read and written again: both texts from `from` on.
+  void WriteAgain(KqStepApi& api, const std::wstring& out, const char* from, std::string* first, std::string* second) {
+    Parts again;
+    ASSERT_EQ(KQSTEP_RESULT_ok, api.Read(SPAIFile(out.c_str()), &again.count, &again.tags));
+    std::wstring out2 = dir_ / L"out2.stp";
+    ASSERT_EQ(KQSTEP_RESULT_ok, api.Write(again.count, again.tags, SPAIFile(out2.c_str())));
+    ASSERT_TRUE(qztest::ReadFileBytes(out, first));
+    ASSERT_TRUE(qztest::ReadFileBytes(out2, second));
+    *first = first->substr(first->find(from));
+    *second = second->substr(second->find(from));
+  }
   qztest::ScratchDir dir_{L"kqstep"};
   std::wstring input_;
 };
@@ -235,14 +246,9 @@ TEST_F(KqStep, TheWrittenHeaderNamesASchemaThatHoldsWhatIsWritten) {
     EXPECT_EQ(1, protocols);
     EXPECT_EQ(c.written.empty() ? Of(stepfiles::TypeCounts(c.file), types) : c.written, Of(WrittenCounts(out), types));
     // Read and written again: the same file.
-    Parts again;
-    ASSERT_EQ(KQSTEP_RESULT_ok, api.Read(SPAIFile(out.c_str()), &again.count, &again.tags));
-    std::wstring out2 = dir_ / L"out2.stp";
-    ASSERT_EQ(KQSTEP_RESULT_ok, api.Write(again.count, again.tags, SPAIFile(out2.c_str())));
     std::string first, second;
-    ASSERT_TRUE(qztest::ReadFileBytes(out, &first));
-    ASSERT_TRUE(qztest::ReadFileBytes(out2, &second));
-    EXPECT_EQ(first.substr(first.find("FILE_SCHEMA")), second.substr(second.find("FILE_SCHEMA")));
+    ASSERT_NO_FATAL_FAILURE(WriteAgain(api, out, "FILE_SCHEMA", &first, &second));
+    EXPECT_EQ(first, second);
   }
 }
 
@@ -408,14 +414,9 @@ TEST_F(KqStep, ColoursAndMappedAssembliesRoundTripWhole) {
     ASSERT_GT(in["STYLED_ITEM"], 0);
     EXPECT_EQ(in, WrittenCounts(out));  // every entity type, colours and placements too
     // Read and written again: the same data section.
-    Parts again;
-    ASSERT_EQ(KQSTEP_RESULT_ok, api.Read(SPAIFile(out.c_str()), &again.count, &again.tags));
-    std::wstring out2 = dir_ / L"out2.stp";
-    ASSERT_EQ(KQSTEP_RESULT_ok, api.Write(again.count, again.tags, SPAIFile(out2.c_str())));
     std::string first, second;
-    ASSERT_TRUE(qztest::ReadFileBytes(out, &first));
-    ASSERT_TRUE(qztest::ReadFileBytes(out2, &second));
-    EXPECT_EQ(first.substr(first.find("DATA;")), second.substr(second.find("DATA;")));
+    ASSERT_NO_FATAL_FAILURE(WriteAgain(api, out, "DATA;", &first, &second));
+    EXPECT_EQ(first, second);
   }
 }
 
