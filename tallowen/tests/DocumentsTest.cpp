@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "AsciiDecoder.h"
 #include "CompoundFileBytes.h"
 #include "CompoundFileCheck.h"
 #include "CustomProperties.h"
@@ -361,21 +362,7 @@ TEST(AddCustomProperty, MergeRuleAndSeedTypes) {
   CustomPropertyMap.clear();
 }
 
-// Code page 1252's ASCII half; every other byte and code page fails.
-class AsciiDecoder : public tallowen::CodePageDecoder {
- public:
-  bool Decode(uint16_t codePage, const uint8_t* bytes, size_t size, std::u16string* out) override {
-    ++calls;
-    if (codePage != 1252) return false;
-    out->clear();
-    for (size_t i = 0; i < size; ++i) {
-      if (bytes[i] >= 0x80) return false;
-      out->push_back(bytes[i]);
-    }
-    return true;
-  }
-  int calls = 0;
-};
+using tallowentest::AsciiDecoder;
 
 // The parser of the stored set, on every prefix of a valid stream and on
 // crafted fields.
